@@ -3,30 +3,39 @@
 // a file that others may read or write is refused. Logins are empty by default.
 //
 //   [BancoDados]
-//   Usuario=sa            ; login of the SQL Server named by the data-link file
-//   DriverODBC=FreeTDS    ; ODBC driver name or library path
-//   Codificacao=UTF-8     ; the encoding of the database's texts: UTF-8, or a single-byte
-//                         ; code page (WINDOWS-1252, ISO-8859-1, ...)
+//   Usuario=sa             login of the SQL Server named by the data-link file
+//   DriverODBC=FreeTDS     ODBC driver name or library path
+//   Codificacao=UTF-8      the encoding of the database's texts: UTF-8, or a single-byte
+//                          code page (WINDOWS-1252, ISO-8859-1, ...)
 //   [ServidorHospedado]
-//   Host=                 ; host name of the hosted database server
-//   IP=                   ; its IP address (the address connected to)
+//   Host=                  host name of the hosted database server
+//   IP=                    its IP address (the address connected to)
 //   Usuario=
 //   Senha=
-//   [Bauhaus]             ; the Bauhaus REST service called directly by the program
+//   [Bauhaus]              the Bauhaus REST service called directly by the program
 //   HostHomologacao=api-nfse-homologacao.prefeituramoderna.com.br
 //   HostProducao=api-nfse-{cidade}-{uf}.prefeituramoderna.com.br
 //   [HTTPS]
-//   ArquivoCA=            ; PEM file of further trusted authorities (besides the system's)
+//   ArquivoCA=             PEM file of further trusted authorities (besides the system's)
 //   [FusoHorario]
-//   Deslocamento=         ; "-04:00": the offset of every date the emitter writes; empty:
-//                         ; the issuer's state's offset, whatever the machine's zone
+//   Deslocamento=          "-04:00": the offset of every date the emitter writes; empty:
+//                          the issuer's state's offset, whatever the machine's zone
 //   [Schemas]
-//   Validar=S             ; N: requests go out without the check against the schema files
-//   [PadraoNacional]      ; what the national DPS needs of the PIS and the COFINS, which
-//   CSTPisCofins=         ; the note does not hold: their tax situation code (2 digits)
-//   BasePisCofins=        ; and the note's column holding their base (ValorServicos or
-//                         ; BaseCalculo); both empty by default (a note with PIS or COFINS
-//                         ; then stops on the national standard, naming them)
+//   Validar=S              N: requests go out without the check against the schema files
+//   [PadraoNacional]       what the national DPS needs of the PIS and the COFINS, which
+//   CSTPisCofins=          the note does not hold: their tax situation code (2 digits)
+//   BasePisCofins=         and the note's column holding their base (ValorServicos or
+//                          BaseCalculo); both empty by default (a note with PIS or COFINS
+//                          then stops on the national standard, naming them)
+//   PercentualTributosSN=  the approximate taxes of the DPS (totTrib), in percent: of the
+//                          Simples Nacional, for a branch optant ME/EPP;
+//   PercentualTributosFederais=   federal, state and municipal, for a branch outside
+//   PercentualTributosEstaduais=  the Simples Nacional (Lei 12.741/2012); all empty by
+//   PercentualTributosMunicipais= default (a note of such a branch then stops, naming them)
+//
+// A comment is a line of its own that begins with ';': as in every INI file, a ';' later
+// in a line is part of the value. A code or an address with a blank and a ';' in it (a
+// comment written after the value) is refused, naming the key, the file and the line.
 //
 // The Bauhaus hosts are "host" or "host:port"; in the production host {cidade} and {uf}
 // stand for the branch's city name and state, lower-case.
@@ -57,14 +66,21 @@ struct TQuorvaneConfig {
   // The PIS/COFINS of the national DPS ([PadraoNacional]): as written, checked where used.
   std::string CSTPisCofins;
   std::string BasePisCofins;
+  // The approximate taxes of the national DPS ([PadraoNacional]): as written, checked
+  // where used.
+  std::string PercentualTributosSN;
+  std::string PercentualTributosFederais;
+  std::string PercentualTributosEstaduais;
+  std::string PercentualTributosMunicipais;
 
   // ArquivoCA as a path: a relative one is in APastaPrograma (ending in '/'); empty: none.
   std::string CaminhoArquivoCA(const std::string& APastaPrograma) const;
 
   // Reads the file; a missing file gives the defaults. Throws vexa::Exception when the
-  // file may be read or written by others than its owner, or cannot be read, or holds
-  // an offset that is not one ("+hh:mm"/"-hh:mm", hours -11 to +14), or an encoding that
-  // is neither UTF-8 nor a single-byte code page.
+  // file may be read or written by others than its owner, or cannot be read, or holds a
+  // code or an address followed by a comment ("Comentário no valor de [seção] chave na
+  // linha N do arquivo de configuração ..."), an offset that is not one ("+hh:mm"/"-hh:mm",
+  // hours -11 to +14), or an encoding that is neither UTF-8 nor a single-byte code page.
   static TQuorvaneConfig Carregar(const std::string& AArquivo);
 };
 

@@ -161,6 +161,11 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
              "COD_COMANDA_FECH, NUMERO_LOTE FROM " +
              tabela +
              " WHERE COD_NOTA_SERVICO = ?" + prof;
+    case TComandoCiclo::CondicoesDaNota:
+      return "SELECT N.COD_FILIAL, N.ASSINATURA, N.COD_PESSOA, N.CodigoCNAE, "
+             "(SELECT COUNT(*) FROM PESSOA P WHERE P.COD_PESSOA = N.COD_PESSOA) AS PESSOAS, "
+             "(SELECT COUNT(*) FROM CNAE C WHERE C.CODIGO = N.CodigoCNAE) AS CNAES FROM " +
+             tabela + " N WHERE N.COD_NOTA_SERVICO = ?" + (AProfissional ? " AND N.COD_PROFISSIONAL = ?" : "");
     case TComandoCiclo::NumeroLote:
       // COALESCE: the same text for SQL Server and SQLite.
       return "SELECT COALESCE(NumeroRPS, 0) AS NumeroRPS, COD_NOTA_SERVICO FROM NOTA_SERVICO "
@@ -224,7 +229,9 @@ std::string ComandoSqlEnvio(TComandoEnvio AComando, vexa::platform::TVexaDbDiale
                        " " + kColunas;
     case TComandoEnvio::TabelaExiste:
       return ADialeto == vexa::platform::TVexaDbDialect::SQLite
-                 ? std::string("SELECT name FROM sqlite_master WHERE type = 'table' AND name = '") + kTabelaEnvio + "'"
+                 // A table made by hand under another letter case is the same table to SQLite.
+                 ? std::string("SELECT name FROM sqlite_master WHERE type = 'table' AND name = '") + kTabelaEnvio +
+                       "' COLLATE NOCASE"
                  : std::string("SELECT OBJECT_ID('") + kTabelaEnvio + "', 'U') AS ID";
     case TComandoEnvio::Ler:
       return std::string("SELECT ROTA, PROVEDOR, NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, ID_DPS, DATA_ENVIO FROM ") +
@@ -234,6 +241,9 @@ std::string ComandoSqlEnvio(TComandoEnvio AComando, vexa::platform::TVexaDbDiale
              " (COD_FILIAL, COD_NOTA_SERVICO, COD_PROFISSIONAL, ROTA, PROVEDOR, NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, "
              "ID_DPS, DATA_ENVIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
     case TComandoEnvio::Apagar: return std::string("DELETE FROM ") + kTabelaEnvio + chave;
+    case TComandoEnvio::NotasDaDps:
+      return std::string("SELECT COD_FILIAL, COD_NOTA_SERVICO, COD_PROFISSIONAL FROM ") + kTabelaEnvio +
+             " WHERE ID_DPS = ?";
   }
   throw std::logic_error("comando SQL desconhecido");
 }

@@ -49,6 +49,10 @@ enum class TComandoCiclo {
   // NumeroNFSe, DataEmissaoRPS, COD_COMANDA_FECH, NUMERO_LOTE.
   // ? = COD_NOTA_SERVICO, (P).
   SituacaoRps,
+  // Why the note builders do not find a note the already-sent test found: COD_FILIAL,
+  // ASSINATURA, COD_PESSOA, CodigoCNAE, and PESSOAS and CNAES (how many rows of PESSOA and
+  // of CNAE the note's client and CNAE have). ? = COD_NOTA_SERVICO, (P).
+  CondicoesDaNota,
   // The lot number (always NOTA_SERVICO): NumeroRPS (0 when NULL), COD_NOTA_SERVICO.
   // ? = COD_NOTA_SERVICO.
   NumeroLote,
@@ -108,8 +112,9 @@ enum class TComandoCiclo {
 enum class TComandoEnvio {
   // The table, made when it does not exist (no parameters).
   CriarTabela,
-  // One row with one column, not NULL, when the table exists (SQL Server: one row, NULL
-  // when it does not; SQLite: no row). No parameters.
+  // One row with one column, not NULL, when the table exists, whatever the letter case
+  // of its name (SQL Server: one row, NULL when it does not; SQLite: no row). No
+  // parameters.
   TabelaExiste,
   // The record: ROTA, PROVEDOR, NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, ID_DPS, DATA_ENVIO.
   // The note's key.
@@ -119,6 +124,9 @@ enum class TComandoEnvio {
   Gravar,
   // The record removed: the note's key.
   Apagar,
+  // The notes whose open send went out as the national DPS ? = ID_DPS: COD_FILIAL,
+  // COD_NOTA_SERVICO, COD_PROFISSIONAL.
+  NotasDaDps,
 };
 std::string ComandoSqlEnvio(TComandoEnvio AComando, vexa::platform::TVexaDbDialect ADialeto);
 

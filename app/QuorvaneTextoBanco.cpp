@@ -95,10 +95,8 @@ public:
       : FSql(std::move(ASql)), FColuna(std::move(AColuna)), FContexto(std::move(AContexto)) {}
 
   std::string ValorInvalido(const std::string& AValor, const char* AEsperado) const override {
-    const std::string contexto = FContexto ? FContexto() : std::string();
-    return "A coluna " + ColunaQualificada(*FSql, FColuna) + (contexto.empty() ? std::string() : " (" + contexto + ")") +
-           " tem o valor \"" + AValor + "\", que não é " + AEsperado +
-           ". Corrija esse valor no cadastro do sistema de gestão e emita a nota de novo.";
+    return MsgValorDaColuna(ColunaQualificada(*FSql, FColuna), FContexto ? FContexto() : std::string(), AValor,
+                            AEsperado);
   }
 
 private:
@@ -121,14 +119,16 @@ public:
   TVexaDbDialect Dialect() const override { return FBanco->Dialect(); }
   TVexaDbResult Query(std::string_view ASql, const TVexaDbParams& AParams) override {
     TVexaDbResult r = FBanco->Query(ASql, AParams);
-    // Each text knows its column, for a reader that takes it as a number: one origin per
-    // column, made when the column holds a text.
+    // Each value knows its column, for a reader that takes it as a number it is not (a
+    // text, a real number with a fraction, an integer beyond the field): one origin per
+    // column, made when the column holds a value.
     std::shared_ptr<const std::string> sql;
     std::vector<std::shared_ptr<const TVexaDbOrigem>> origens(r.Columns.size());
     for (auto& linha : r.Rows)
       for (size_t c = 0; c < linha.size() && c < r.Columns.size(); ++c) {
-        if (linha[c].kind() != TVexaDbValue::Kind::Text) continue;
-        linha[c] = TVexaDbValue::Text(Texto(linha[c].AsString(), ASql, r.Columns[c]));
+        if (linha[c].IsNull()) continue;
+        if (linha[c].kind() == TVexaDbValue::Kind::Text)
+          linha[c] = TVexaDbValue::Text(Texto(linha[c].AsString(), ASql, r.Columns[c]));
         if (!origens[c]) {
           if (!sql) sql = std::make_shared<const std::string>(ASql);
           origens[c] = std::make_shared<const TOrigemColuna>(sql, r.Columns[c], FContexto);
@@ -322,11 +322,36 @@ std::string ColunaQualificada(std::string_view ASql, const std::string& AColuna)
       r += (r.empty() ? "" : " ou ") + coluna;
     }
     if (!r.empty()) return r;
+    if (tabelasNoTopo != 1) return AColuna;
     // A plain column of a statement of one table.
-    if (!comoNome && proprios.size() == 1 && tabelasNoTopo == 1) return tabelaUnica + "." + std::string(nome(ultimo));
-    return AColuna;
+    if (!comoNome && proprios.size() == 1) return tabelaUnica + "." + std::string(nome(ultimo));
+    // An expression of one plain column of that table, named: "COALESCE(NumeroRPS, 0) AS
+    // NumeroRPS" reads NumeroRPS. Function names (a name before '(') and the words of the
+    // language are no columns.
+    static const char* const kLinguagem[] = {"CASE", "WHEN", "THEN", "ELSE", "END", "NULL", "IS",   "NOT",  "AND",
+                                             "OR",   "AS",   "CAST", "IN",   "LIKE", "TRUE", "FALSE", "DISTINCT"};
+    std::string coluna;
+    for (size_t k = 0; comoNome && k + 2 < proprios.size(); ++k) {
+      const TNome& n = proprios[k];
+      const size_t depois = texto.find_first_not_of(" \t\r\n", n.Fim);
+      if (depois != std::string::npos && texto[depois] == '(') continue;
+      if (n.Inicio > 0 && texto[n.Inicio - 1] == '.') continue;
+      bool palavra = false;
+      for (const char* k2 : kLinguagem) palavra = palavra || EhMaiuscula(nome(n), k2);
+      if (palavra) continue;
+      if (!coluna.empty() && !EhMaiuscula(coluna, nome(n))) return AColuna;
+      coluna = std::string(nome(n));
+    }
+    return coluna.empty() ? AColuna : tabelaUnica + "." + coluna;
   }
   return AColuna;
+}
+
+std::string MsgValorDaColuna(const std::string& AColuna, const std::string& AContexto, const std::string& AValor,
+                             const char* AEsperado) {
+  return "A coluna " + AColuna + (AContexto.empty() ? std::string() : " (" + AContexto + ")") + " tem o valor \"" +
+         AValor + "\", que não é " + AEsperado +
+         ". Corrija esse valor no cadastro do sistema de gestão e emita a nota de novo.";
 }
 
 std::string CodificacaoDoBanco(std::string_view ANome) {

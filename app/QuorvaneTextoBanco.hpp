@@ -25,6 +25,12 @@ inline constexpr const char* kCodificacaoPadrao = "UTF-8";
 // statement of one table takes that table. AColuna as it is when the statement does not say.
 std::string ColunaQualificada(std::string_view ASql, const std::string& AColuna);
 
+// The message of a value of the column AColuna (named by its table) that is not AEsperado
+// ("um número inteiro", "um número"): the column, what AContexto says of the run ("nota 42,
+// filial 1"; nothing when empty), the value as text, and what to do.
+std::string MsgValorDaColuna(const std::string& AColuna, const std::string& AContexto, const std::string& AValor,
+                             const char* AEsperado);
+
 // The encoding's name as iconv knows it (upper case), when it is UTF-8 or a single-byte
 // code page iconv converts; vexa::Exception naming the setting otherwise.
 std::string CodificacaoDoBanco(std::string_view ANome);
@@ -40,8 +46,10 @@ std::string CodificacaoDoBanco(std::string_view ANome);
 // text of the code page is valid UTF-8 only when each of its letters beyond ASCII is a
 // capital from Â to ß followed at once by a sign of 0x80 to 0xBF (such as º, ª, °, “ or
 // –), or such pairs and triples, and it holds no other: Portuguese writing has no such text.
-// A text of a result that a reader takes as a number (AsInteger, AsFloat) and that is none
-// raises EVexaDbError naming the column the same way, what AContexto says and what to do.
+// A value of a result that a reader takes as a number it is not (AsInteger, AsInt32,
+// AsFloat: a text that is no number, a real number with a fraction read as an integer, an
+// integer beyond the field) raises EVexaDbError naming the column the same way, what
+// AContexto says and what to do (MsgValorDaColuna).
 // Parameters go to the database as they are: the documents written back are stored byte
 // for byte as they were signed and sent.
 std::unique_ptr<vexa::platform::TVexaDbConnection> ComCodificacao(

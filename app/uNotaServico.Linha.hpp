@@ -14,10 +14,14 @@
 namespace quorvane::nota {
 
 // A text the builder put into the invoice that holds characters the layouts cannot carry:
-// the column it came from (by its table, as the user finds it) and those characters.
+// the column it came from (by its table, as the user finds it) and those characters. Those
+// that have no letter of their own in the layouts' code page go as "?" (SemLugar); a
+// control character goes in no XML, and a series goes into the RPS's signed identifier,
+// which carries no line break either (Recusados): the note stops for them.
 struct TTextoDaNota {
   std::string Coluna;
   std::vector<char32_t> SemLugar;
+  std::vector<char32_t> Recusados;
 };
 using TTextosDaNota = std::vector<TTextoDaNota>;
 

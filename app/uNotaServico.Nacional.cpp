@@ -47,6 +47,12 @@ std::string Lista(const std::vector<std::string>& AItens) {
 
 std::string Dinheiro(double AValor) { return TfrmPrincipal::FormatCurrOkj(AValor); }
 
+// The code a note's integer column states (NULL: 0).
+int64_t Codigo(const TLinha& c, const char* AColuna) {
+  const TVexaDbValue& v = c.V(AColuna);
+  return v.IsNull() ? 0 : v.AsInteger();
+}
+
 // ---- The branch
 
 // The Simples Nacional as the branch's tax-regime code states it (the codes of the NF-e's
@@ -75,8 +81,7 @@ TVexaTipoAmbiente AmbienteDaFilial(const TfrmPrincipal& f) {
 // cooperativa); 5 (MEI) and 6 (ME/EPP) are no special regime of the ISSQN but the
 // Simples Nacional, which the DPS states by opSimpNac from the branch; 0 or none: none.
 TnfseRegimeEspecialTributacao RegimeEspecial(TfrmPrincipal& f, const TLinha& c, TOptanteSN AOptante) {
-  const TVexaDbValue& v = c.V("RegimeEspecialTributacao");
-  const int64_t codigo = v.IsNull() ? 0 : v.AsInteger();
+  const int64_t codigo = Codigo(c, "RegimeEspecialTributacao");
   if (codigo >= 1 && codigo <= 4) return static_cast<TnfseRegimeEspecialTributacao>(codigo);
   if (codigo == 5 || codigo == 6) {
     const bool mei = codigo == 5;
@@ -91,6 +96,37 @@ TnfseRegimeEspecialTributacao RegimeEspecial(TfrmPrincipal& f, const TLinha& c, 
   Recusar(f, "a coluna " + ColunaDaNota(f, "RegimeEspecialTributacao") + " tem " + IntToStr(codigo) +
                  ", que não é um regime especial de tributação: use 0 (nenhum), 1 (microempresa municipal), "
                  "2 (estimativa), 3 (sociedade de profissionais), 4 (cooperativa), 5 (MEI) ou 6 (ME/EPP).");
+}
+
+// How the ISSQN falls on the operation, as the note's nature (the ABRASF codes of
+// NaturezadaOperacao) states it: taxable in the municipality or outside it (1, 2; none
+// stated: taxable, as every name takes it), immune (4: the DPS's own form, without the
+// kind of immunity, which it leaves optional). An exemption (3) and a suspended
+// exigibility (5, 6) the DPS states with what the note does not hold: they stop the note.
+TtribISSQN Natureza(const TfrmPrincipal& f, const TLinha& c) {
+  const int64_t natureza = Codigo(c, "NaturezadaOperacao");
+  const std::string coluna = "a coluna " + ColunaDaNota(f, "NaturezadaOperacao") + " tem " + IntToStr(natureza);
+  const char* const portal = " Emita essa nota pelo portal nacional.";
+  switch (natureza) {
+    case 0:
+    case 1:
+    case 2: return tiOperacaoTributavel;
+    case 4: return tiImunidade;
+    case 3:
+      Recusar(f, coluna + " (isenção), e a DPS nacional leva a isenção como benefício municipal, com o número do "
+                     "benefício no cadastro do município (BM/nBM), que a nota não tem.",
+              portal);
+    case 5:
+    case 6:
+      Recusar(f, coluna + " (exigibilidade suspensa por " +
+                     (natureza == 5 ? "decisão judicial" : "procedimento administrativo") +
+                     "), e a DPS nacional leva a exigibilidade suspensa com o número do processo (exigSusp/nProcesso), "
+                     "que a nota não tem.",
+              portal);
+    default:
+      Recusar(f, coluna + ", que não é uma natureza da operação: use 1 (tributação no município), 2 (tributação "
+                     "fora do município), 3 (isenção), 4 (imune), 5 ou 6 (exigibilidade suspensa).");
+  }
 }
 
 // ---- Texts
@@ -207,6 +243,19 @@ TDadosTomador Tomador(const TfrmPrincipal& f, const TLinha& c, const std::string
 
 // ---- Amounts
 
+// The settings of the national DPS in quorvane.conf, and where they are for the messages.
+struct TConfiguracaoNacional {
+  TQuorvaneConfig Valores;
+  std::string Onde;  // " em <file>, seção [PadraoNacional]"
+};
+
+TConfiguracaoNacional ConfiguracaoNacional(TfrmPrincipal& f) {
+  const std::string arquivo = f.PastaPrograma() + kArquivoConfig;
+  return {TQuorvaneConfig::Carregar(arquivo), " em " + arquivo + ", seção [PadraoNacional]"};
+}
+
+constexpr const char* kDepoisDeConfigurar = " Execute de novo depois de configurar.";
+
 // What quorvane.conf states of the PIS and the COFINS for the DPS: their tax situation
 // code and the note's column that holds their base.
 struct TPisCofins {
@@ -214,17 +263,15 @@ struct TPisCofins {
   std::string BaseColuna;
 };
 
-TPisCofins PisCofinsDaConfiguracao(TfrmPrincipal& f, const std::string& AValores) {
-  const std::string arquivo = f.PastaPrograma() + kArquivoConfig;
-  const TQuorvaneConfig cfg = TQuorvaneConfig::Carregar(arquivo);
-  const char* const fim = " Execute de novo depois de configurar.";
-  const std::string onde = " em " + arquivo + ", seção [PadraoNacional]";
+TPisCofins PisCofinsDaConfiguracao(TfrmPrincipal& f, const TConfiguracaoNacional& AConfig, const std::string& AValores) {
+  const TQuorvaneConfig& cfg = AConfig.Valores;
+  const std::string& onde = AConfig.Onde;
   if (cfg.CSTPisCofins.empty() || cfg.BasePisCofins.empty())
     Recusar(f, "a nota tem " + AValores + ", e a DPS nacional só leva o PIS e a COFINS com o código da situação "
                    "tributária deles (CST) e a base de cálculo, que a nota não tem: informe-os" + onde +
                    ", chaves CSTPisCofins (2 dígitos, por exemplo 01) e BasePisCofins (ValorServicos ou "
                    "BaseCalculo: a coluna da nota que tem a base).",
-            fim);
+            kDepoisDeConfigurar);
   TPisCofins r;
   bool ok = false;
   r.CST = StrToCST(ok, cfg.CSTPisCofins);
@@ -232,15 +279,110 @@ TPisCofins PisCofinsDaConfiguracao(TfrmPrincipal& f, const std::string& AValores
     Recusar(f, "CSTPisCofins" + onde + " tem \"" + cfg.CSTPisCofins +
                    "\", que não é um código de situação tributária do PIS/COFINS da DPS nacional (2 dígitos, como 01, "
                    "02, 49 ou 99).",
-            fim);
+            kDepoisDeConfigurar);
   for (const char* coluna : {"ValorServicos", "BaseCalculo"})
     if (CompareText(cfg.BasePisCofins, coluna) == 0) r.BaseColuna = coluna;
   if (r.BaseColuna.empty())
     Recusar(f, "BasePisCofins" + onde + " tem \"" + cfg.BasePisCofins +
                    "\": use ValorServicos ou BaseCalculo (a coluna da nota que tem a base do PIS/COFINS).",
-            fim);
+            kDepoisDeConfigurar);
   return r;
 }
+
+// A percentage of the settings: digits with at most two decimals (',' or '.'), from 0 to
+// AMaximo (above zero when APositivo); false when the text is none.
+bool LerPercentual(const std::string& ATexto, double AMaximo, bool APositivo, double& AValor) {
+  const size_t marca = ATexto.find_first_of(",.");
+  const std::string inteiro = ATexto.substr(0, marca);
+  const std::string casas = marca == std::string::npos ? std::string() : ATexto.substr(marca + 1);
+  if (!SoDigitos(inteiro, 1, 3) || (marca != std::string::npos && !SoDigitos(casas, 1, 2))) return false;
+  double v = 0;
+  if (!TentarStringToFloat(ATexto, v) || v > AMaximo || (APositivo && v <= 0)) return false;
+  AValor = v;
+  return true;
+}
+
+// The approximate taxes of the DPS (totTrib), in the form the service takes for the
+// branch's Simples Nacional: the MEI states none (indTotTrib); the ME/EPP the percentage of
+// the Simples Nacional (pTotTribSN); a branch outside it the federal, state and municipal
+// percentages of Lei 12.741/2012 (pTotTrib). Neither the note nor the branch holds them:
+// the installation's settings do, and without them the note stops, naming them.
+TtotTrib TotalDosTributos(const TfrmPrincipal& f, TOptanteSN AOptante, const TConfiguracaoNacional& AConfig) {
+  TtotTrib t;
+  if (AOptante == osnOptanteMEI) return t;
+  const TQuorvaneConfig& cfg = AConfig.Valores;
+  const std::string filial = "a filial " + IntToStr(f.vCodFilial) + " (FILIAL.CODIGO_REGIME_TRIBUTARIO \"" +
+                             Trim(f.vRegime) + "\")";
+  struct TChave {
+    const char* Nome;
+    const std::string* Texto;
+    double* Valor;
+  };
+  std::vector<TChave> chaves;
+  double maximo = 100;
+  bool positivo = false;
+  std::string falta;
+  if (AOptante == osnOptanteMEEPP) {
+    t.indTotTrib = indSim;
+    chaves = {{"PercentualTributosSN", &cfg.PercentualTributosSN, &t.pTotTribSN}};
+    // pTotTribSN has two digits before its decimals.
+    maximo = 99.99;
+    positivo = true;
+    falta = filial + " é optante do Simples Nacional ME/EPP, e a DPS nacional dela leva o percentual aproximado dos "
+                     "tributos do Simples Nacional (pTotTribSN), que nem a nota nem a filial têm: informe-o" +
+            AConfig.Onde + ", chave PercentualTributosSN (por exemplo 6,00).";
+  } else {
+    chaves = {{"PercentualTributosFederais", &cfg.PercentualTributosFederais, &t.pTotTribFed},
+              {"PercentualTributosEstaduais", &cfg.PercentualTributosEstaduais, &t.pTotTribEst},
+              {"PercentualTributosMunicipais", &cfg.PercentualTributosMunicipais, &t.pTotTribMun}};
+    falta = filial + " não é optante do Simples Nacional, e a DPS nacional dela leva os percentuais aproximados dos "
+                     "tributos federais, estaduais e municipais (pTotTrib, da Lei 12.741/2012), que nem a nota nem a "
+                     "filial têm: informe-os" +
+            AConfig.Onde + ", chaves PercentualTributosFederais, PercentualTributosEstaduais e "
+                           "PercentualTributosMunicipais (por exemplo 13,45, 0 e 2,00).";
+  }
+  std::vector<std::string> ausentes;
+  for (const TChave& k : chaves)
+    if (k.Texto->empty()) ausentes.push_back(k.Nome);
+  if (!ausentes.empty())
+    Recusar(f, falta + (ausentes.size() < chaves.size() ? " Falta" + std::string(ausentes.size() > 1 ? "m " : " ") +
+                                                            Lista(ausentes) + "."
+                                                      : std::string()),
+            kDepoisDeConfigurar);
+  for (const TChave& k : chaves)
+    if (!LerPercentual(*k.Texto, maximo, positivo, *k.Valor))
+      Recusar(f, std::string(k.Nome) + AConfig.Onde + " tem \"" + *k.Texto +
+                     "\", que não é um percentual da DPS nacional: de " + (positivo ? "0,01" : "0") + " a " +
+                     Dinheiro(maximo) + ", com até 2 casas decimais (como 6,00).",
+              kDepoisDeConfigurar);
+  if (AOptante == osnNaoOptante && t.pTotTribFed <= 0 && t.pTotTribEst <= 0 && t.pTotTribMun <= 0)
+    Recusar(f, "PercentualTributosFederais, PercentualTributosEstaduais e PercentualTributosMunicipais" +
+                   AConfig.Onde + " são todos 0, e a DPS nacional de " + filial +
+                   " leva os tributos aproximados da Lei 12.741/2012: informe o percentual de cada um.",
+            kDepoisDeConfigurar);
+  return t;
+}
+
+// The withholding code of the PIS and the COFINS for exactly what the note withholds of the
+// PIS, the COFINS and the CSLL: the code of the version's table that states all three.
+TtpRetPisCofins RetencaoPisCofins(bool APis, bool ACofins, bool ACsll) {
+  for (const TtpRetPisCofins t : {trpcNenhumRetido, trpcPisCofinsCsllRetidos, trpcPisCofinsRetidos, trpcPisRetido,
+                                  trpcCofinsRetido, trpcCofinsCsllRetidos, trpcCsllRetido, trpcPisCsllRetidos}) {
+    const TRetencoesPisCofins r = RetencoesPisCofins(t);
+    if (r.Pis == APis && r.Cofins == ACofins && r.Csll == ACsll) return t;
+  }
+  return trpcNenhum;
+}
+
+// How the ISSQN of the note goes in the DPS: the operation and the special regime read
+// before, and where the service takes the rate from.
+struct TIssqn {
+  TtribISSQN Tributacao = tiOperacaoTributavel;
+  TnfseRegimeEspecialTributacao Regime = retNenhum;
+  // The provider is outside the Simples Nacional and the municipality of incidence (the
+  // place of service) is in the national system: its register gives the rate, not the DPS.
+  bool AliquotaDoCadastro = false;
+};
 
 // The amounts of the DPS, and what the service computes from them.
 struct TValoresDps {
@@ -256,7 +398,7 @@ struct TValoresDps {
 // deductions, the ISSQN's rate and withholding, and the federal withholdings. An amount
 // the DPS has no place for, or can carry only with what the note does not state, stops
 // the note: none is dropped. The net value the DPS leads to is the note's.
-TValoresDps Valores(TfrmPrincipal& f, const TLinha& c) {
+TValoresDps Valores(TfrmPrincipal& f, const TLinha& c, const TIssqn& AIssqn, const TConfiguracaoNacional& AConfig) {
   TValoresDps v;
   v.ValorServicos = c.Valor("ValorServicos");
   v.DescontoIncondicionado = c.Valor("ValorDescontoIncondicionado");
@@ -264,6 +406,7 @@ TValoresDps Valores(TfrmPrincipal& f, const TLinha& c) {
   // The partners' values are deducted unless the installation says they are not.
   const bool deduz = f.vSALAO_PARCEIRO_NAO_DEDUZIR != "S";
   v.ValorDeducoes = deduz ? c.Valor("ValorDeducoes") : 0.0;
+  v.BaseCalculo = v.ValorServicos - v.ValorDeducoes - v.DescontoIncondicionado;
 
   const double outras = c.Valor("OutrasRetencoes");
   if (CompararValores(outras, 0, kCampoValor.Casas) > 0)
@@ -271,19 +414,55 @@ TValoresDps Valores(TfrmPrincipal& f, const TLinha& c) {
                    ", e a DPS nacional não tem campo para outras retenções: diga cada retenção na sua coluna "
                    "(ValorIR, ValorINSS, ValorCSLL, ValorPIS, ValorCOFINS) ou emita a nota pelo portal nacional.");
 
-  // The ISSQN: a taxable operation, withheld by the taker when the note says so; its rate
-  // as the note states it (the service computes the ISSQN from it).
-  const bool retido = c.Int("ISSRetido") == 1;
+  // The ISSQN: the operation as the note's nature states it, withheld by the taker when the
+  // note says so. The rate goes where the service takes it: on a taxable operation without
+  // a special regime (whose ISSQN is not computed note by note), and not from a provider
+  // outside the Simples Nacional whose municipality of incidence is in the national system
+  // (its register gives the rate; the note's is then the one the withholding is checked by).
+  const int64_t issRetido = Codigo(c, "ISSRetido");
+  const bool retido = issRetido == 1;
+  const bool tributavel = AIssqn.Tributacao == tiOperacaoTributavel;
+  const bool calculado = tributavel && AIssqn.Regime == retNenhum;
   v.Aliquota = c.Valor("AliquotaServicos");
-  v.tribMun.tribISSQN = tiOperacaoTributavel;
+  v.tribMun.tribISSQN = AIssqn.Tributacao;
   v.tribMun.tpRetISSQN = retido ? trRetidoPeloTomador : trNaoRetido;
-  v.tribMun.pAliq = CompararValores(v.Aliquota, 0, 2) > 0 ? v.Aliquota : 0.0;
+  v.tribMun.pAliq =
+      calculado && !AIssqn.AliquotaDoCadastro && CompararValores(v.Aliquota, 0, 2) > 0 ? v.Aliquota : 0.0;
   v.IssRetido = retido ? stRetencao : stNormal;
-  const double issRetido = retido ? c.Valor("ValorISSRetido") : 0.0;
-  if (retido && CompararValores(issRetido, 0, kCampoValor.Casas) > 0 && v.tribMun.pAliq <= 0)
-    Recusar(f, "a nota tem ISS retido (" + ColunaDaNota(f, "ValorISSRetido") + " " + Dinheiro(issRetido) +
-                   ") sem alíquota (" + ColunaDaNota(f, "AliquotaServicos") +
-                   "), e o serviço nacional calcula o ISS retido pela alíquota da DPS: informe a alíquota.");
+
+  // The withheld ISSQN as the note states it, or the note stops naming both columns: the
+  // service withholds the base times the rate, and only with ISSRetido 1.
+  const double valorRetido = c.Valor("ValorISSRetido");
+  const std::string colunaRetido = ColunaDaNota(f, "ISSRetido");
+  const std::string colunaValor = ColunaDaNota(f, "ValorISSRetido");
+  const std::string colunaAliquota = ColunaDaNota(f, "AliquotaServicos");
+  if (!retido && CompararValores(valorRetido, 0, kCampoValor.Casas) != 0)
+    Recusar(f, "a coluna " + colunaValor + " tem " + Dinheiro(valorRetido) + " e " + colunaRetido + " tem " +
+                   IntToStr(issRetido) +
+                   " (ISS não retido), e a DPS nacional só leva ISS retido pelo tomador com ISSRetido 1, que o "
+                   "serviço nacional calcula: informe ISSRetido 1, ou ValorISSRetido 0.");
+  if (retido && !calculado)
+    Recusar(f, "a nota tem ISS retido (" + colunaRetido + " 1, " + colunaValor + " " + Dinheiro(valorRetido) +
+                   ") " +
+                   (tributavel ? "com regime especial de tributação (" + ColunaDaNota(f, "RegimeEspecialTributacao") +
+                                     " " + IntToStr(Codigo(c, "RegimeEspecialTributacao")) + ")"
+                               : "numa operação imune (" + ColunaDaNota(f, "NaturezadaOperacao") + " 4)") +
+                   ", e o serviço nacional não calcula ISS nessa nota: não há ISS a reter na DPS. Informe ISSRetido "
+                   "2 e ValorISSRetido 0, ou corrija o regime ou a natureza.");
+  double calculadoRetido = 0;
+  if (retido) {
+    if (CompararValores(v.Aliquota, 0, 2) <= 0)
+      Recusar(f, "a nota tem ISS retido (" + colunaRetido + " 1, " + colunaValor + " " + Dinheiro(valorRetido) +
+                     ") sem alíquota (" + colunaAliquota +
+                     "), e o serviço nacional calcula o ISS retido pela alíquota: informe a alíquota.");
+    calculadoRetido = RoundTo5(v.BaseCalculo * v.Aliquota / 100, -2);
+    if (CompararValores(valorRetido, calculadoRetido, kCampoValor.Casas) != 0)
+      Recusar(f, "a coluna " + colunaValor + " tem " + Dinheiro(valorRetido) + " (" + colunaRetido +
+                     " 1), e o serviço nacional retém a base de cálculo (" + Dinheiro(v.BaseCalculo) +
+                     ") vezes a alíquota (" + colunaAliquota + " " + Dinheiro(v.Aliquota) + "%): " +
+                     Dinheiro(calculadoRetido) + ". Informe em ValorISSRetido o valor " + Dinheiro(calculadoRetido) +
+                     ", ou corrija a alíquota ou os valores da nota.");
+  }
 
   // The federal withholdings.
   TtribFed& fed = v.tribFed;
@@ -298,24 +477,19 @@ TValoresDps Valores(TfrmPrincipal& f, const TLinha& c) {
     std::vector<std::string> valores;
     if (pis) valores.push_back(ColunaDaNota(f, "ValorPIS") + " " + Dinheiro(v.ValorPis));
     if (cofins) valores.push_back(ColunaDaNota(f, "ValorCOFINS") + " " + Dinheiro(v.ValorCofins));
-    const TPisCofins piscofins = PisCofinsDaConfiguracao(f, Lista(valores));
+    const TPisCofins piscofins = PisCofinsDaConfiguracao(f, AConfig, Lista(valores));
     fed.CST = piscofins.CST;
     fed.vBCPisCofins = c.Valor(piscofins.BaseColuna.c_str());
     fed.vPis = v.ValorPis;
     fed.vCofins = v.ValorCofins;
-    // The note's PIS and COFINS are withholdings: its net value is without them.
-    fed.tpRetPisCofins = trpcRetido;
+    // The note's PIS, COFINS and CSLL are withholdings (its net value is without them):
+    // the code says which of the three the note withholds.
+    fed.tpRetPisCofins = RetencaoPisCofins(pis, cofins, CompararValores(fed.vRetCSLL, 0, kCampoValor.Casas) > 0);
   }
 
   // What the service will compute from the DPS, for the checks of every builder.
-  v.BaseCalculo = v.ValorServicos - v.ValorDeducoes - v.DescontoIncondicionado;
-  v.ValorIss = RoundTo5(v.BaseCalculo * v.tribMun.pAliq / 100, -2);
-  v.ValorIssRetido = retido ? v.ValorIss : 0.0;
-  if (retido && CompararValores(issRetido, 0, kCampoValor.Casas) > 0 &&
-      CompararValores(issRetido, v.ValorIssRetido, kCampoValor.Casas) != 0)
-    f.AdicionarLog("ATENÇÃO: " + ColunaDaNota(f, "ValorISSRetido") + " da nota " + IntToStr(f.vNotaServico) +
-                   " tem " + Dinheiro(issRetido) + ", e a base de cálculo vezes a alíquota dá " +
-                   Dinheiro(v.ValorIssRetido) + ": o serviço nacional retém o que a alíquota dá.");
+  v.ValorIss = calculado ? RoundTo5(v.BaseCalculo * v.Aliquota / 100, -2) : 0.0;
+  v.ValorIssRetido = calculadoRetido;
   v.ValorLiquidoNfse = v.ValorServicos - v.DescontoIncondicionado - v.DescontoCondicionado - fed.vRetCP -
                        fed.vRetIRRF - fed.vRetCSLL - fed.vPis - fed.vCofins - v.ValorIssRetido;
   const std::string nota = " da nota " + IntToStr(f.vNotaServico);
@@ -358,6 +532,13 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
   ConferirTamanho(f, kInscricao, inscricao);
   const TOptanteSN optante = OptanteDaFilial(f);
   const TnfseRegimeEspecialTributacao regime = RegimeEspecial(f, c, optante);
+  // The operation, and a special regime only on a taxable one (the service's rule).
+  const TtribISSQN tributacao = Natureza(f, c);
+  if (regime != retNenhum && tributacao != tiOperacaoTributavel)
+    Recusar(f, "a coluna " + ColunaDaNota(f, "RegimeEspecialTributacao") + " tem " +
+                   IntToStr(Codigo(c, "RegimeEspecialTributacao")) + " (um regime especial de tributação) e " +
+                   ColunaDaNota(f, "NaturezadaOperacao") + " tem 4 (imune), e o serviço nacional só aceita regime "
+                   "especial numa operação tributável: informe RegimeEspecialTributacao 0 ou a natureza da operação.");
 
   const TDadosTomador tomador = Tomador(f, c, ADocumentoTomador);
 
@@ -373,6 +554,8 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
     Recusar(f, "a coluna " + ColunaDaNota(f, "ItemListaServico") + " tem \"" + nacional +
                    "\", e a DPS nacional leva nela o código de tributação nacional do serviço (cTribNac), "
                    "com 6 dígitos (por exemplo 060101: barbearia, cabeleireiros, manicuros e pedicuros).");
+  static const TTexto kDescricao{"Discriminacao", "xDescServ", 2000};
+  ConferirTamanho(f, kDescricao, ADiscriminacao);
   std::string municipal = Trim(c.Txt("CodigoTributacaoMunicipio"));
   if (!municipal.empty() && !SoDigitos(municipal, 3, 3)) {
     f.AdicionarLog("ATENÇÃO: " + ColunaDaNota(f, "CodigoTributacaoMunicipio") + " da nota " +
@@ -381,7 +564,17 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
     municipal.clear();
   }
 
-  const TValoresDps valores = Valores(f, c);
+  // The municipality of incidence, the place of service, is in the national system when it
+  // is the branch's (this route's) or the catalogue puts it there.
+  TIssqn issqn;
+  issqn.Tributacao = tributacao;
+  issqn.Regime = regime;
+  issqn.AliquotaDoCadastro =
+      optante == osnNaoOptante &&
+      (local == IntToStr(f.vMunicipioIBGE) || f.MunicipioNoPadraoNacional(StrToInt64(local)));
+  const TConfiguracaoNacional configuracao = ConfiguracaoNacional(f);
+  const TValoresDps valores = Valores(f, c, issqn, configuracao);
+  const TtotTrib totTrib = TotalDosTributos(f, optante, configuracao);
 
   // The invoice, stated from what was read above and nothing else.
   AAmbiente = ambiente;
@@ -428,6 +621,7 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
   v.ValorCsll = valores.ValorCsll;
   v.tribMun = valores.tribMun;
   v.tribFed = valores.tribFed;
+  v.totTrib = totTrib;
 }
 
 }  // namespace quorvane::nota
@@ -475,6 +669,7 @@ constexpr TOrigemDoElemento kOrigens[] = {
     {"", "vDescIncond", "@ValorDescontoIncondicionado"},
     {"", "vDescCond", "@ValorDescontoCondicionado"},
     {"", "vDR", "@ValorDeducoes"},
+    {"", "tribISSQN", "@NaturezadaOperacao"},
     {"", "tpRetISSQN", "@ISSRetido"},
     {"", "pAliq", "@AliquotaServicos"},
     {"", "vRetCP", "@ValorINSS"},
@@ -484,6 +679,10 @@ constexpr TOrigemDoElemento kOrigens[] = {
     {"", "vCofins", "@ValorCOFINS"},
     {"", "CST", "CSTPisCofins em [PadraoNacional] do quorvane.conf"},
     {"", "vBCPisCofins", "BasePisCofins em [PadraoNacional] do quorvane.conf"},
+    {"", "pTotTribSN", "PercentualTributosSN em [PadraoNacional] do quorvane.conf"},
+    {"", "pTotTribFed", "PercentualTributosFederais em [PadraoNacional] do quorvane.conf"},
+    {"", "pTotTribEst", "PercentualTributosEstaduais em [PadraoNacional] do quorvane.conf"},
+    {"", "pTotTribMun", "PercentualTributosMunicipais em [PadraoNacional] do quorvane.conf"},
 };
 
 bool Letra(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

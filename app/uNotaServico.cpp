@@ -138,26 +138,35 @@ EVexaException NaoCabe(const std::string& ANome, TCampoDecimal ACampo, const std
   return EVexaException(ANome + " não cabe no campo da NFS-e (máximo " + MaiorValor(ACampo) + "): " + AValor);
 }
 
-// An amount of the note (ANome names it and the note) that must be a finite number,
-// not negative unless ANegativo, fitting kCampoValor and each of ACampos as the builders
-// read it (ValorDaColuna) and the writers write it. A NULL passes (it reads as 0).
-void ConferirValor(const TVexaDbValue& AValor, const std::string& ANome, bool ANegativo,
-                   const std::vector<TCampoDecimal>& ACampos) {
+// An amount of the note read from the column AColuna (named by its table), which must be
+// a finite number, not negative unless ANegativo, fitting kCampoValor and each of ACampos
+// as the builders read it (ValorDaColuna) and the writers write it. A NULL passes (it reads
+// as 0). ADe says whose value it is (" da nota 42", " do item 3 da nota 42"), AContexto
+// the same for a value that is no number ("nota 42, filial 1", "item 3, nota 42, filial 1").
+void ConferirValor(const TVexaDbValue& AValor, const std::string& AColuna, const std::string& ADe,
+                   const std::string& AContexto, bool ANegativo, const std::vector<TCampoDecimal>& ACampos) {
   if (AValor.IsNull()) return;
+  // An amount in words, or infinite: the column, as every value that is not what it is
+  // read as is told.
+  auto naoNumero = [&] {
+    const std::string texto = AValor.kind() == TVexaDbValue::Kind::Text ? Trim(AValor.AsString()) : AValor.AsString();
+    return EVexaException(MsgValorDaColuna(AColuna, AContexto, texto, "um número"));
+  };
   double numero = 0;
   try {
     numero = AValor.AsFloat();
   } catch (const EVexaDbError&) {
-    throw EVexaException(ANome + " não é um número: \"" + AValor.AsString() + "\"");
+    throw naoNumero();
   }
-  if (!std::isfinite(numero)) throw EVexaException(ANome + " não é um número: \"" + AValor.AsString() + "\"");
+  if (!std::isfinite(numero)) throw naoNumero();
+  const std::string nome = "O valor da coluna " + AColuna + ADe;
   int casas = kCampoValor.Casas;
   for (const TCampoDecimal& c : ACampos) casas = std::max(casas, c.Casas);
   if (CompararValores(numero, 0, casas) < 0 && !ANegativo)
-    throw EVexaException(ANome + " negativo: " + TfrmPrincipal::FormatCurrOkj(numero));
+    throw EVexaException(nome + " é negativo: " + TfrmPrincipal::FormatCurrOkj(numero));
   const double lido = ValorDaColuna(AValor);
   auto conferir = [&](TCampoDecimal c) {
-    if (!CabeNoCampoDecimal(lido, c.Casas, c.Digitos)) throw NaoCabe(ANome, c, AValor.AsString());
+    if (!CabeNoCampoDecimal(lido, c.Casas, c.Digitos)) throw NaoCabe(nome, c, AValor.AsString());
   };
   conferir(kCampoValor);
   for (const TCampoDecimal& c : ACampos) conferir(c);
@@ -168,50 +177,52 @@ void ConferirValor(const TVexaDbValue& AValor, const std::string& ANome, bool AN
 std::string ConferirNota(const TfrmPrincipal& AFrm, const TVexaDbResult& ANota, size_t ALinha,
                          bool AConferirDocumento, const std::vector<TCampoDaColuna>& ACampos, bool ALiquidoEnviado) {
   const std::string nota = " da nota " + IntToStr(AFrm.vNotaServico);
-  // The amounts of the note query with the names the user knows them by. The net value
-  // column counts only where it is sent (the direct JSON client): only there it must not
-  // be below zero.
+  const bool profissional = AFrm.vCodProfissional >= 1;
+  // The amounts of the note query. The net value column counts only where it is sent (the
+  // direct JSON client): only there it must not be below zero.
   static const struct {
     const char* Coluna;
-    const char* Nome;
     bool Negativo = false;
   } kValores[] = {
-      {"ValorServicos", "Valor dos serviços"},
-      {"ValorDeducoes", "Valor das deduções"},
-      {"ValorPIS", "Valor do PIS"},
-      {"ValorCOFINS", "Valor da COFINS"},
-      {"ValorINSS", "Valor do INSS"},
-      {"ValorIR", "Valor do IR"},
-      {"ValorCSLL", "Valor da CSLL"},
-      {"OutrasRetencoes", "Outras retenções"},
-      {"BaseCalculo", "Base de cálculo"},
-      {"AliquotaServicos", "Alíquota do ISS"},
-      {"ValorISS", "Valor do ISS"},
-      {"ValorISSRetido", "Valor do ISS retido"},
-      {"ValorDescontoIncondicionado", "Desconto incondicionado"},
-      {"ValorDescontoCondicionado", "Desconto condicionado"},
-      {"ValorLiquidoNFSe", "Valor líquido", true},
+      {"ValorServicos"},
+      {"ValorDeducoes"},
+      {"ValorPIS"},
+      {"ValorCOFINS"},
+      {"ValorINSS"},
+      {"ValorIR"},
+      {"ValorCSLL"},
+      {"OutrasRetencoes"},
+      {"BaseCalculo"},
+      {"AliquotaServicos"},
+      {"ValorISS"},
+      {"ValorISSRetido"},
+      {"ValorDescontoIncondicionado"},
+      {"ValorDescontoCondicionado"},
+      {"ValorLiquidoNFSe", true},
   };
   for (const auto& v : kValores) {
     const TVexaDbValue& valor = ANota.Field(ALinha, v.Coluna);
     // Only the services' value must be there; the others are 0 when absent.
     if (valor.IsNull() && std::strcmp(v.Coluna, "ValorServicos") == 0)
-      throw EVexaException(v.Nome + nota + " não informado");
+      throw EVexaException("A coluna " + ColunaDaNota(profissional, v.Coluna) + nota +
+                           " está vazia (NULL): a nota precisa do valor dos serviços.");
     std::vector<TCampoDecimal> campos;
     for (const TCampoDaColuna& c : ACampos)
       if (std::strcmp(c.Coluna, v.Coluna) == 0) campos.push_back(c.Campo);
-    ConferirValor(valor, v.Nome + nota, v.Negativo && !ALiquidoEnviado, campos);
+    ConferirValor(valor, ColunaDaNota(profissional, v.Coluna), nota, AFrm.ContextoDaNota(),
+                  v.Negativo && !ALiquidoEnviado, campos);
   }
 
   // The deductions and the unconditional discount come off the services' value: neither
   // may be more than it.
   const double servicos = ValorDaColuna(ANota.Field(ALinha, "ValorServicos"));
-  for (const auto& [coluna, nome] : {std::pair{"ValorDeducoes", "Valor das deduções"},
-                                     std::pair{"ValorDescontoIncondicionado", "Desconto incondicionado"}}) {
+  for (const char* coluna : {"ValorDeducoes", "ValorDescontoIncondicionado"}) {
     const double valor = ValorDaColuna(ANota.Field(ALinha, coluna));
     if (CompararValores(valor, servicos, kCampoValor.Casas) > 0)
-      throw EVexaException(nome + nota + " maior que o valor dos serviços: " + TfrmPrincipal::FormatCurrOkj(valor) +
-                           " (serviços: " + TfrmPrincipal::FormatCurrOkj(servicos) + ")");
+      throw EVexaException("O valor da coluna " + ColunaDaNota(profissional, coluna) + nota +
+                           " é maior que o valor dos serviços: " + TfrmPrincipal::FormatCurrOkj(valor) + " (" +
+                           ColunaDaNota(profissional, "ValorServicos") + ": " +
+                           TfrmPrincipal::FormatCurrOkj(servicos) + ")");
   }
 
   // The taker's CPF or CNPJ: none at all is a taker without document; anything else
@@ -402,7 +413,18 @@ std::vector<char32_t> CaracteresSemLugar(const std::string& ATexto) {
 void nota::Anotar(TTextosDaNota* ATextos, std::string_view ASql, const char* AColuna, const std::string& AValor) {
   if (!ATextos) return;
   std::vector<char32_t> sem = CaracteresSemLugar(AValor);
-  if (!sem.empty()) ATextos->push_back({ColunaQualificada(ASql, AColuna), std::move(sem)});
+  // Control characters: none goes in an XML document; a line break or a tab in the series,
+  // which the RPS's identifier (an attribute, signed) carries, would be read back as a
+  // blank, and the signature would not match what was signed.
+  const bool serie = std::strcmp(AColuna, "SerieRPS") == 0;
+  std::vector<char32_t> recusados;
+  for (unsigned char c : AValor) {
+    const bool quebra = c == '\n' || c == '\r' || c == '\t';
+    if (c < 0x20 && (serie || !quebra) && std::find(recusados.begin(), recusados.end(), c) == recusados.end())
+      recusados.push_back(c);
+  }
+  if (!sem.empty() || !recusados.empty())
+    ATextos->push_back({ColunaQualificada(ASql, AColuna), std::move(sem), std::move(recusados)});
 }
 
 std::string ColunaDaNota(bool AProfissional, std::string_view AColuna) {
@@ -473,7 +495,8 @@ std::vector<TItemParceiro> LerItensParceiro(TfrmPrincipal& f, TTextosDaNota& ATe
   for (size_t i = 0; i < itens.Rows.size(); ++i) {
     const TLinha it{itens, i, &ATextos, ComandoSql(TComandoSql::ItensComandaAgili, d)};
     const std::string item = " do item " + it.Txt("COD_ITEM") + nota;
-    ConferirValor(it.V("VLR_TOTAL"), "Valor" + item, true, {});
+    const std::string contexto = "item " + it.Txt("COD_ITEM") + ", " + f.ContextoDaNota();
+    ConferirValor(it.V("VLR_TOTAL"), ColunaQualificada(it.Sql, "VLR_TOTAL"), item, contexto, true, {});
     TItemParceiro& novo = r.emplace_back();
     novo.Descricao = Trim(it.Txt("DESCRICAO"));
     novo.Total = it.Valor("VLR_TOTAL");
@@ -481,7 +504,7 @@ std::vector<TItemParceiro> LerItensParceiro(TfrmPrincipal& f, TTextosDaNota& ATe
     const TVexaDbResult parceiro = f.DataBase->Query(f.Sql, {it.V("COD_COMANDA"), it.V("COD_ITEM")});
     if (parceiro.Empty()) continue;
     const TLinha p{parceiro, 0, &ATextos, f.Sql};
-    ConferirValor(p.V("VLR_COMISSAO_BASE"), "Comissão do parceiro" + item, true, {});
+    ConferirValor(p.V("VLR_COMISSAO_BASE"), ColunaQualificada(p.Sql, "VLR_COMISSAO_BASE"), item, contexto, true, {});
     novo.ComParceiro = true;
     novo.Cnpj = p.Txt("CNPJ");
     novo.Inscricao = p.Txt("INSC_MUNICIPAL");
@@ -734,19 +757,42 @@ std::string VersaoAplicativoNacional() { return std::string("Quorvane ") + QUORV
 
 namespace {
 
+std::string CodigoDoCaractere(char32_t c) {
+  char codigo[16];
+  std::snprintf(codigo, sizeof codigo, "U+%04X", static_cast<unsigned>(c));
+  return codigo;
+}
+
+// A text of the invoice with a character no layout carries as it is signed stops the note
+// before anything is sent, naming the column, the note and the characters.
+void RecusarCaracteresDeControle(const TfrmPrincipal& f, const TTextosDaNota& ATextos) {
+  for (const TTextoDaNota& t : ATextos) {
+    if (t.Recusados.empty()) continue;
+    std::string lista;
+    bool quebra = false;
+    for (char32_t c : t.Recusados) {
+      quebra = quebra || c == U'\n' || c == U'\r' || c == U'\t';
+      lista += (lista.empty() ? "" : ", ") + CodigoDoCaractere(c);
+    }
+    throw EVexaException(
+        "A coluna " + t.Coluna + " da nota " + IntToStr(f.vNotaServico) + " tem " +
+        (t.Recusados.size() == 1 ? "o caractere de controle " : "os caracteres de controle ") + lista +
+        (quebra ? " (quebra de linha ou tabulação), que a identificação do RPS, assinada, não leva como está"
+                : ", que o XML da NFS-e não admite") +
+        ". Corrija o texto no cadastro do sistema de gestão e emita a nota de novo.");
+  }
+}
+
 // One line in the step log for each text of the invoice that holds characters the
 // layouts cannot carry, naming the column and the characters: nothing is lost silently.
 void AvisarCaracteresSemLugar(TfrmPrincipal& f, const TTextosDaNota& ATextos) {
   std::vector<std::string> avisadas;
   for (const TTextoDaNota& t : ATextos) {
-    if (std::find(avisadas.begin(), avisadas.end(), t.Coluna) != avisadas.end()) continue;
+    if (t.SemLugar.empty() || std::find(avisadas.begin(), avisadas.end(), t.Coluna) != avisadas.end()) continue;
     avisadas.push_back(t.Coluna);
     std::string lista;
-    for (char32_t c : t.SemLugar) {
-      char codigo[16];
-      std::snprintf(codigo, sizeof codigo, "U+%04X", static_cast<unsigned>(c));
-      lista += (lista.empty() ? "" : ", ") + CodePointsToUtf8(std::u32string(1, c)) + " (" + codigo + ")";
-    }
+    for (char32_t c : t.SemLugar)
+      lista += (lista.empty() ? "" : ", ") + CodePointsToUtf8(std::u32string(1, c)) + " (" + CodigoDoCaractere(c) + ")";
     f.AdicionarLog("ATENÇÃO: a coluna " + t.Coluna + " da nota " + IntToStr(f.vNotaServico) +
                    " tem caracteres que o leiaute XML da NFS-e não comporta: " + lista +
                    "; na NFS-e vai \"?\" no lugar de cada um. Se isso importar, troque-os no cadastro e emita de novo.");
@@ -762,6 +808,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
                        TnfseProvedor AProvedor) {
   TTextosDaNota textos;
   if (!MontarNotaDaLinha(f, ANovaNFSe, AAmbiente, AProvedor, textos)) return false;
+  RecusarCaracteresDeControle(f, textos);
   AvisarCaracteresSemLugar(f, textos);
   return true;
 }
@@ -792,7 +839,7 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   if (qry.Empty()) return false;
   const TLinha c{qry, 0, &ATextos, f.Sql};
 
-  if (r.ComandaFechada) f.vCod_comanda_fechado = static_cast<int>(c.Int("COD_COMANDA_FECH"));
+  if (r.ComandaFechada) f.vCod_comanda_fechado = c.V("COD_COMANDA_FECH").AsInt32();
   // The note's own lot number when it has one; else the one the cycle took (its RPS number).
   if (r.LoteDaNota && c.Int("NUMERO_LOTE") >= 1) f.vNumeroLote = c.Int("NUMERO_LOTE");
 
@@ -801,7 +848,7 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   if (padraoNacional) {
     const std::string documento = ConferirNota(f, qry, 0, Trim(f.vVALIDAR_CPF_COMANDA_NFSE) != "N",
                                                {{"AliquotaServicos", nota::kAliquotaNacional}});
-    const std::string discriminacao = Trim(DiscriminacaoDaNota(f, c.r, c.i, kLimiteDiscriminacaoNacional));
+    const std::string discriminacao = Trim(DiscriminacaoDaNota(f, c.r, c.i, kDiscriminacaoInteira));
     c.Anotar("Discriminacao", discriminacao);
     nota::MontarNotaNacional(f, c, documento, discriminacao, ANovaNFSe, AAmbiente);
     return true;

@@ -35,10 +35,11 @@ std::string Formatar(const std::string& Texto, int TamanhoDesejado, bool Acresce
 // True when every character is a digit 0-9; the empty text counts as numeric.
 bool IsNumeric(const std::string& ATexto);
 
-// The most characters of the note's description that are sent: in the municipal layouts,
-// and in the national DPS (xDescServ).
+// The most characters of the note's description that are sent in the municipal layouts;
+// kDiscriminacaoInteira: all of it (the national DPS, which stops a note whose description
+// is longer than its xDescServ takes).
 inline constexpr size_t kLimiteDiscriminacao = 1000;
-inline constexpr size_t kLimiteDiscriminacaoNacional = 2000;
+inline constexpr size_t kDiscriminacaoInteira = static_cast<size_t>(-1);
 
 // The note's description (column Discriminacao of row ALinha) as it is sent: its first
 // ALimite characters, blanks (character 32) trimmed at both ends. When the
@@ -73,10 +74,13 @@ struct TCampoDaColuna {
 // services' value, every amount finite and fitting kCampoValor and the fields of
 // ACampos its column goes into (as written, with the field's decimals), and, when
 // AConferirDocumento, the taker's CPF/CNPJ valid (checked by the document validator; a
-// blank one is a taker without document). Raises vexa::EVexaException naming the field
-// and the note ("Valor dos serviços da nota 5 não informado", "... não cabe no campo da
-// NFS-e (máximo 9.999.999.999.999,99): 1e+20", "Valor das deduções da nota 5 maior que o
-// valor dos serviços: 150,00 (serviços: 100,00)", "CPF/CNPJ do tomador inválido: ...").
+// blank one is a taker without document). Raises vexa::EVexaException naming the column
+// with its table and the note ("A coluna NOTA_SERVICO.ValorServicos da nota 5 está vazia
+// (NULL): ...", "O valor da coluna NOTA_SERVICO.AliquotaServicos da nota 5 não cabe no
+// campo da NFS-e (máximo 99,99): 123.5", "O valor da coluna NOTA_SERVICO.ValorDeducoes da
+// nota 5 é maior que o valor dos serviços: 150,00 (NOTA_SERVICO.ValorServicos: 100,00)",
+// an amount that is no number as every value of the database that is not what it is read
+// as (MsgValorDaColuna), "CPF/CNPJ do tomador inválido: ...").
 // Returns the taker's document without its punctuation (dots, dashes, slashes, blanks).
 std::string ConferirNota(const TfrmPrincipal& AFrm, const vexa::platform::TVexaDbResult& ANota, size_t ALinha,
                          bool AConferirDocumento, const std::vector<TCampoDaColuna>& ACampos = {},

@@ -187,16 +187,18 @@ bool TfrmPrincipal::pConectBD() {
           "sqlserver:" + vexa::AnsiLowerCase(vexa::Trim(login.DataSource)) + "/" + vexa::AnsiLowerCase(login.Catalog);
     }
     // Every text read comes in the database's own encoding.
-    DataBase = ComCodificacao(std::move(DataBase), config.CodificacaoBanco, [this] {
-      return "nota " + std::to_string(vNotaServico) + ", filial " + std::to_string(vCodFilial) +
-             (vCodProfissional >= 1 ? ", profissional " + std::to_string(vCodProfissional) : std::string());
-    });
+    DataBase = ComCodificacao(std::move(DataBase), config.CodificacaoBanco, [this] { return ContextoDaNota(); });
     return true;
   } catch (const std::exception& e) {
     DataBase.reset();
     FalhaNaPartida(std::string(kMsgErroConexao) + e.what());
     return false;
   }
+}
+
+std::string TfrmPrincipal::ContextoDaNota() const {
+  return "nota " + std::to_string(vNotaServico) + ", filial " + std::to_string(vCodFilial) +
+         (vCodProfissional >= 1 ? ", profissional " + std::to_string(vCodProfissional) : std::string());
 }
 
 void TfrmPrincipal::AbrirQryAux(const TVexaDbParams& AParams) {
@@ -246,10 +248,10 @@ bool TfrmPrincipal::ConfigurarComponente() {
     vRegime = txt("CODIGO_REGIME_TRIBUTARIO");
     vRazaoSocial = txt("NOME");
     vCertificadoNFSE = txt("CERTIFICADO_NFSE");
-    vAmbienteNFSE = static_cast<int>(QryAux.Field(0, "AMBIENTE_NFSE").AsInteger());
+    vAmbienteNFSE = QryAux.Field(0, "AMBIENTE_NFSE").AsInt32();
     vCnpjCliente = txt("CNPJ");
     vInscricaoMunicipal = txt("INSC_MUNICIPAL");
-    vMunicipioIBGE = static_cast<int>(QryAux.Field(0, "MUNICIPIO_IBGE").AsInteger());
+    vMunicipioIBGE = QryAux.Field(0, "MUNICIPIO_IBGE").AsInt32();
     vCertificadoSenhaNFSE = txt("NFSE_CERTIFICADO_SENHA");
     vCertificadoNumeroSerie = txt("NFSE_CERTIFICADO_SERIE");
     vPrestadorUF = vexa::AnsiLowerCase(txt("UF"));

@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "QuorvaneSql.hpp"
+#include "QuorvaneTextoBanco.hpp"
 #include "VexaHttpClient.hpp"
+#include "VexaNFSeXIndiceNotas.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
@@ -78,8 +80,10 @@ private:
 };
 
 // A text that goes into the document as a JSON number: an optional minus, digits and
-// an optional fraction. Leading zeros of the whole part are dropped (0601 is 601).
-std::string NumeroJson(const std::string& ACampo, const std::string& AValor) {
+// an optional fraction. Leading zeros of the whole part are dropped (0601 is 601). Any
+// other text is refused naming the column it came from (AColuna, by its table) and what
+// the run is doing (AContexto).
+std::string NumeroJson(const std::string& AColuna, const std::string& AContexto, const std::string& AValor) {
   const std::string t = vexa::Trim(AValor);
   size_t i = 0;
   std::string sinal;
@@ -97,8 +101,7 @@ std::string NumeroJson(const std::string& ACampo, const std::string& AValor) {
     fracao = t.substr(iniFracao, i - iniFracao);
     if (fracao.empty()) i = std::string::npos;
   }
-  if (inteiro.empty() || i != t.size())
-    throw vexa::Exception("O campo " + ACampo + " deve ser numérico para o envio da nota: \"" + AValor + "\"");
+  if (inteiro.empty() || i != t.size()) throw vexa::Exception(MsgValorDaColuna(AColuna, AContexto, t, "um número"));
   const size_t nz = inteiro.find_first_not_of('0');
   inteiro = nz == std::string::npos ? "0" : inteiro.substr(nz);
   return sinal + inteiro + (fracao.empty() ? "" : "." + fracao);
@@ -331,10 +334,21 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   auto col = [&](const char* c) -> const TVexaDbValue& { return qry.Field(0, c); };
   auto txt = [&](const char* c) { return TextoDaColuna(qry, 0, c); };
   auto valor = [&](const char* c) { return ValorJson(ValorDaColuna(col(c))); };
-  auto numero = [&](const char* c) { return NumeroJson(c, txt(c)); };
+  const std::string contexto = ContextoDaNota();
+  auto numero = [&](const char* c) { return NumeroJson(ColunaQualificada(Sql, c), contexto, txt(c)); };
+  // The branch's fields, named by their columns.
+  const std::string filial = ComandoSql(TComandoSql::LerFilial, DataBase->Dialect());
+  auto daFilial = [&](const char* c, const std::string& v) {
+    return NumeroJson(ColunaQualificada(filial, c), contexto, v);
+  };
+  // A whole number of the note, read as every name reads it: a fraction is never cut.
+  auto inteiro = [&](const char* c) {
+    const TVexaDbValue& v = col(c);
+    return v.IsNull() || vexa::Trim(v.AsString()).empty() ? numero(c) : vexa::IntToStr(v.AsInteger());
+  };
 
   if (Empty(vInscricaoMunicipal)) vInscricaoMunicipal = "0";
-  const bool retido = vexa::Trim(txt("ISSRetido")) == "1";
+  const bool retido = col("ISSRetido").AsInteger() == 1;
   std::string municipioTomador = vexa::Trim(txt("CodigoMunicipioTomador"));
   if (municipioTomador.empty()) municipioTomador = "0";
 
@@ -345,11 +359,11 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   d.Numero("MunicipioPrestacao", numero("MunicipioPrestacaoServico"));
   d.Numero("NaturezaOperacao", "1");
   d.Abrir("Atividade");
-  d.Numero("Codigo", NumeroJson("NFSE_LISTA_SERVICO_NFSE", vNFSE_LISTA_SERVICO_NFSE));
+  d.Numero("Codigo", daFilial("NFSE_LISTA_SERVICO_NFSE", vNFSE_LISTA_SERVICO_NFSE));
   d.Texto("CodigoCnae", vNFSE_CODIGO_CNAE);
   d.Fechar();
   d.Abrir("Prestador");
-  d.Numero("InscricaoMunicipal", NumeroJson("INSC_MUNICIPAL", vInscricaoMunicipal));
+  d.Numero("InscricaoMunicipal", daFilial("INSC_MUNICIPAL", vInscricaoMunicipal));
   d.Fechar();
   d.Texto("IssRetido", retido ? "S" : "N");
   d.Texto("Observacoes", "");
@@ -362,7 +376,7 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   d.Texto("Numero", vexa::Trim(txt("NumeroTomador")));
   d.Texto("Complemento", vexa::Trim(txt("ComplementoTomador")));
   d.Texto("Bairro", vexa::Trim(txt("BairroTomador")));
-  d.Numero("Municipio", NumeroJson("CodigoMunicipioTomador", municipioTomador));
+  d.Numero("Municipio", NumeroJson(ColunaQualificada(Sql, "CodigoMunicipioTomador"), contexto, municipioTomador));
   d.Texto("Cep", vexa::Trim(txt("CepTomador")));
   d.Fechar();
   d.Abrir("Contato");
@@ -371,7 +385,7 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   d.Fechar();
   d.Fechar();
   d.Abrir("Rps");
-  d.Numero("Numero", numero("NumeroRPS"));
+  d.Numero("Numero", inteiro("NumeroRPS"));
   d.Numero("Serie", numero("SerieRPS"));
   d.Numero("Tipo", "1");
   // A note without its RPS date goes dated, as every other provider name dates its RPS,
@@ -564,13 +578,16 @@ void TfrmPrincipal::GravarNumeroBAUHAUS(const std::string& ANumero) {
     data = DataHoraSql(FDataEmissaoBauhaus > 0 ? FDataEmissaoBauhaus : FDataEnvioBauhaus, DataBase->Dialect());
   Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarNumero, prof, DataBase->Dialect());
   int64_t linhas = 0;
-  try {
-    linhas = DataBase->Execute(Sql, ComProfissional({NumeroParametro(ANumero), data, TVexaDbValue::Integer(vCodFilial),
-                                                     TVexaDbValue::Integer(vNotaServico), NumeroParametro(ANumero)},
-                                                    vCodProfissional));
-  } catch (const std::exception& e) {
-    RegistroFalhou(e, ANumero);
-  }
+  // The number recorded resolves the send: the record goes in the same transaction.
+  EmTransacao(
+      [&] {
+        linhas = DataBase->Execute(Sql, ComProfissional({NumeroParametro(ANumero), data,
+                                                         TVexaDbValue::Integer(vCodFilial),
+                                                         TVexaDbValue::Integer(vNotaServico), NumeroParametro(ANumero)},
+                                                        vCodProfissional));
+        if (linhas > 0) ApagarRegistroEnvio();
+      },
+      [&](const std::exception& e) { RegistroFalhou(e, ANumero); });
   if (linhas == 0) {
     // A number recorded is never replaced: the service has issued another one. (The same
     // one, recorded by another run, is recorded again.)
@@ -588,7 +605,6 @@ void TfrmPrincipal::GravarNumeroBAUHAUS(const std::string& ANumero) {
                           "prefeitura.");
   }
   // Recorded: the mark has served, and the send is resolved.
-  ApagarRegistroEnvio();
   vNumeroNFSe = ANumero;
   FEstadoEnvio = TEstadoEnvio::Nenhum;
 }
@@ -625,8 +641,16 @@ void TfrmPrincipal::CompletarNotaBAUHAUS() {
 
 bool TfrmPrincipal::ConferirEnvioBAUHAUS(const std::string& ARps) {
   FJanela.SetBanner(kBannerVerificandoRps);
-  AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada: consultando a prefeitura antes " +
-               "de enviá-lo de novo.");
+  // A mark without record: nothing says what went out, so the RPS the note has now is
+  // asked for, and the service's "not found" is no leave to post it.
+  const bool semRegistro = !FRegistroEnvio.Existe;
+  if (semRegistro)
+    AdicionarLog("A nota " + vexa::IntToStr(vNotaServico) + " está marcada como enviada (SITUACAO_NFSE 2, sem " +
+                 "protocolo), sem registro de como foi enviada: consultando a prefeitura pelo RPS " + ARps +
+                 ", como a nota está agora.");
+  else
+    AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada: consultando a prefeitura antes " +
+                 "de enviá-lo de novo.");
   PrepararRESTBauhaus(kCaminhoConsultarRps + PercentEncode(vexa::Trim(ARps)), "GET", "application/json",
                       "application/x-www-form-urlencoded");
   std::string falha;
@@ -638,6 +662,10 @@ bool TfrmPrincipal::ConferirEnvioBAUHAUS(const std::string& ARps) {
   if (falha.empty()) {
     TVexaJSONObject* nfse = LerRespostaBAUHAUS() ? Objeto(JsonObj.get(), "DadosNfse") : nullptr;
     const std::string numero = vexa::Trim(TextoMembro(nfse, "NumeroNfse"));
+    // The NFS-e of the RPS asked for, where the answer states its RPS.
+    const std::string rpsDaNFSe = nfse ? vexa::Trim(TextoMembro(Objeto(nfse, "Rps"), "Numero")) : std::string();
+    if (!numero.empty() && !rpsDaNFSe.empty() && vexa::TIndiceNotas::Chave(rpsDaNFSe) != vexa::TIndiceNotas::Chave(ARps))
+      NFSeDeOutroEnvio(numero, "o RPS " + rpsDaNFSe + " onde a nota foi enviada com " + vexa::Trim(ARps));
     if (!numero.empty()) {
       // Issued before the run ended: recorded now, nothing posted, with the issue date
       // the service states.
@@ -651,6 +679,10 @@ bool TfrmPrincipal::ConferirEnvioBAUHAUS(const std::string& ARps) {
     }
     // The service's "not found" for the RPS: it never issued it (it issues at once).
     if (NaoEncontrada(RESTResponse1, JsonObj.get())) {
+      if (semRegistro) {
+        MarcaNaoEnviada(MsgEnvioSemRegistro(), "a prefeitura não tem NFS-e para o RPS " + vexa::Trim(ARps));
+        return false;
+      }
       AdicionarLog("A prefeitura não tem NFS-e para o RPS " + ARps + ": ele será enviado de novo.");
       return true;
     }
@@ -674,6 +706,10 @@ bool TfrmPrincipal::LerRespostaBAUHAUS() {
   } catch (const vexa::Exception&) {
     JsonObj.reset();
   }
+  // Only an answer of the service's kind is read: its NFS-e (DadosNfse) or its message
+  // (Message). Any other JSON (a gateway's or a server's own error page, whatever its
+  // status) is no answer of the service, and is told as such.
+  if (JsonObj && !JsonObj->ValueExists("DadosNfse") && !JsonObj->ValueExists("Message")) JsonObj.reset();
   return JsonObj != nullptr;
 }
 
@@ -688,7 +724,10 @@ void TfrmPrincipal::pConsultarNotaFiscal() {
   PrepararRESTBauhaus(kCaminhoConsultar + PercentEncode(vexa::Trim(qry.Rows[0][0].AsString())), "GET",
                       "application/json", "application/x-www-form-urlencoded");
   RESTRequest1.Execute();
-  if (LerRespostaBAUHAUS()) GravarConsultaBAUHAUS();
+  if (LerRespostaBAUHAUS())
+    GravarConsultaBAUHAUS();
+  else
+    AdicionarTexto(RespostaJsonBAUHAUS("Resposta inválida da prefeitura: "));
 }
 
 void TfrmPrincipal::GravarConsultaBAUHAUS() {

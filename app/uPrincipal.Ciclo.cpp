@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -9,10 +10,13 @@
 #include <utility>
 
 #include "PadraoNacional.GravarXml.hpp"
+#include "PadraoNacional.Provider.hpp"
 #include "QuorvaneSql.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXIndiceNotas.hpp"
+#include "VexaNFSeXLerXml.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
@@ -115,8 +119,18 @@ bool ComCodigo(const TNFSeEventoCollection& AErros, const std::function<bool(con
 
 // A send whose outcome is open: the exchange failed (X999) or its answer could not be
 // read or spoke of another document (X201 to X216); the municipality may hold the invoice.
-bool EnvioIncerto(const TNFSeEventoCollection& AErros) {
-  return ComCodigo(AErros, [](const std::string& c) { return c == Cod999 || c.rfind("X2", 0) == 0; });
+// An answer read that holds no list, NFS-e or RPS (X202, X203, X208) beside a message of
+// the municipality's own (its code, as E160) is its refusal, which the answer states: no
+// outcome is open. A server's failure (HTTP 5xx) is no refusal, whatever message comes
+// with it: the service may have issued before it failed.
+bool EnvioIncerto(const TNFSeWebserviceResponse& AResposta) {
+  const TNFSeEventoCollection& AErros = AResposta.Erros();
+  const bool recusa = AResposta.StatusHttp < 500 &&
+                      ComCodigo(AErros, [](const std::string& c) { return !c.empty() && c[0] != 'X'; });
+  return ComCodigo(AErros, [&](const std::string& c) {
+    if (recusa && (c == Cod202 || c == Cod203 || c == Cod208)) return false;
+    return c == Cod999 || c.rfind("X2", 0) == 0;
+  });
 }
 
 // A query that did not say whether the municipality has the NFS-e: any error of the
@@ -177,6 +191,13 @@ TVeredito VereditoDaConsulta(const TNFSeWebserviceResponse& AResposta, const std
   if (porRps && !Empty(porRps->NumeroRps) && Trim(porRps->NumeroRps) != Trim(ARpsEnviado))
     return TVeredito::OutroNumero;
   return TVeredito::Desconhecido;
+}
+
+// The national service's answer to a send: the DPS's series and number are issued already.
+bool DpsJaExiste(const TNFSeWebserviceResponse& AResposta) {
+  return ComCodigo(AResposta.Erros(), [](const std::string& c) {
+    return c == TVexaNFSeProviderPadraoNacional::kCodigoDPSJaExiste;
+  });
 }
 
 bool ConsultaOferecida(TVexaNFSeX& ANFSe, TConsultaEnviada AConsulta) {
@@ -256,6 +277,7 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FErroSemEspera = false;
   FRotaNacional = false;
   FIdDps.clear();
+  FDeclarado = {};
   FAvisoJaRegistrada = false;
   FAvisoArquivoLog = false;
   FFalhaArquivoLog.clear();
@@ -334,7 +356,7 @@ void TfrmPrincipal::MostrarResultado() {
   } catch (const std::exception&) {
     // The database is what failed: what this run knows of its send stands.
   }
-  FJanela.SetBanner(aguardando ? kBannerAguardando : kBannerErro);
+  FJanela.SetBanner(aguardando ? BannerAguardando() : kBannerErro);
 }
 
 std::string TfrmPrincipal::ChaveDaNota() const {
@@ -441,6 +463,19 @@ const char* TfrmPrincipal::BannerVerificando() const {
 
 const char* TfrmPrincipal::BannerEnviando() const { return FRotaNacional ? kBannerEnviandoDps : kBannerEnviandoRps; }
 
+const char* TfrmPrincipal::BannerAguardando() const {
+  return FRotaNacional ? kBannerAguardandoNacional : kBannerAguardando;
+}
+
+std::string TfrmPrincipal::MsgNadaEnviado() const {
+  return (FRotaNacional ? kMsgNadaEnviadoNacional : kMsgNadaEnviado) + std::string(" A nota ") +
+         IntToStr(vNotaServico) + " continua como estava.";
+}
+
+std::string TfrmPrincipal::MsgAguardando() const {
+  return "A nota " + IntToStr(vNotaServico) + (FRotaNacional ? kMsgAguardandoNacional : kMsgAguardandoPrefeitura);
+}
+
 void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
   ExecucaoComSucesso = false;
   // The banner first, as for a stop before the cycle: then the lines that explain it.
@@ -451,9 +486,9 @@ void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
   if (vTipoNFSE == "BAUHAUS") FJanela.AppendLog(MascararSegredos(RespostaJsonBAUHAUS()));
   // What became of the note: untouched when nothing went out, waiting otherwise.
   if (FEstadoEnvio == TEstadoEnvio::Preparando || FEstadoEnvio == TEstadoEnvio::Armado)
-    FJanela.AppendLog(kMsgNadaEnviado + std::string(" A nota ") + IntToStr(vNotaServico) + " continua como estava.");
+    FJanela.AppendLog(MsgNadaEnviado());
   else if (FEstadoEnvio == TEstadoEnvio::Marcado && !FOutraNFSe)
-    FJanela.AppendLog("A nota " + IntToStr(vNotaServico) + kMsgAguardandoPrefeitura);
+    FJanela.AppendLog(MsgAguardando());
   if (!LogGravado) GravarArquivoLog();
 }
 
@@ -489,7 +524,7 @@ bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps,
   // the name reads it: a note completed by a query, never built again, has the same.
   const TRegrasNota* regras = RegrasNota(vTipoNFSE);
   if (regras && regras->ComandaFechada)
-    vCod_comanda_fechado = static_cast<int>(r.Field(0, "COD_COMANDA_FECH").AsInteger());
+    vCod_comanda_fechado = r.Field(0, "COD_COMANDA_FECH").AsInt32();
   FLoteNota = r.Field(0, "NUMERO_LOTE").AsInteger();
   LerRegistroEnvio();
   return FSituacaoNota == "2";
@@ -512,12 +547,37 @@ void TfrmPrincipal::InformarNotaJaEmitida() {
   Encerrar(3000);
 }
 
-void TfrmPrincipal::NotaNaoEncontrada() const {
+void TfrmPrincipal::NotaNaoEncontrada() {
   const std::string nota = "Nota " + IntToStr(vNotaServico);
   if (!FNotaExiste) throw EVexaException(nota + " não encontrada.");
   if (FSituacaoNota == "4" || !Empty(FNumeroNFSeNota)) throw EVexaException(MsgNotaJaEmitida());
-  throw EVexaException(nota + " não pode ser enviada: ela já tem protocolo (Assinatura) ou o cliente ou o CNAE " +
-                       "dela não estão cadastrados.");
+  // The one condition of the note builders' statement that the note fails, named.
+  TVexaDbParams p{TVexaDbValue::Integer(vNotaServico)};
+  if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
+  const TVexaDbResult r = DataBase->Query(ComandoSqlCiclo(TComandoCiclo::CondicoesDaNota, Profissional()), p);
+  const std::string tabela = Profissional() ? "NOTA_SERVICO_PROFISSIONAL" : "NOTA_SERVICO";
+  if (!r.Empty()) {
+    const std::string protocolo = Trim(r.Field(0, "ASSINATURA").AsString());
+    if (!r.Field(0, "ASSINATURA").IsNull())
+      throw EVexaException(nota + " não pode ser enviada: ela já tem protocolo (" + tabela + ".Assinatura tem \"" +
+                           protocolo + "\") sem estar marcada como enviada (SITUACAO_NFSE 2), e uma nota com " +
+                           "protocolo não é enviada de novo. Confira no portal da prefeitura o envio daquele " +
+                           "protocolo: se ele não gerou NFS-e, apague Assinatura e SITUACAO_NFSE da nota (seção 3.4 " +
+                           "do guia de instalação) e execute de novo.");
+    if (r.Field(0, "COD_FILIAL").AsInteger() != vCodFilial)
+      throw EVexaException(nota + " não pode ser enviada pela filial " + IntToStr(vCodFilial) + ": ela é da filial " +
+                           Trim(r.Field(0, "COD_FILIAL").AsString()) + " (" + tabela + ".COD_FILIAL). Confira a " +
+                           "filial com que o sistema de gestão chamou o emissor.");
+    if (r.Field(0, "PESSOAS").AsInteger() == 0)
+      throw EVexaException(nota + " não pode ser enviada: o cliente dela (" + tabela + ".COD_PESSOA tem \"" +
+                           Trim(r.Field(0, "COD_PESSOA").AsString()) + "\") não está cadastrado em PESSOA. " +
+                           "Cadastre o cliente (ou corrija COD_PESSOA) e execute de novo.");
+    if (r.Field(0, "CNAES").AsInteger() == 0)
+      throw EVexaException(nota + " não pode ser enviada: o CNAE dela (" + tabela + ".CodigoCNAE tem \"" +
+                           Trim(r.Field(0, "CodigoCNAE").AsString()) + "\") não está cadastrado em CNAE. " +
+                           "Cadastre o CNAE (ou corrija CodigoCNAE) e execute de novo.");
+  }
+  throw EVexaException(nota + " não pode ser enviada: ela não foi encontrada como nota a enviar.");
 }
 
 // ---------------------------------------------------------------------------
@@ -556,8 +616,20 @@ void TfrmPrincipal::LerRegistroEnvio() {
   // A database where no send was recorded yet may not have the table.
   const TVexaDbResult tabela = DataBase->Query(ComandoSqlEnvio(TComandoEnvio::TabelaExiste, DataBase->Dialect()), {});
   if (tabela.Empty() || tabela.Rows[0][0].IsNull()) return;
-  const TVexaDbResult r = DataBase->Query(ComandoSqlEnvio(TComandoEnvio::Ler, DataBase->Dialect()),
-                                          ChaveDoRegistro(vCodFilial, vNotaServico, vCodProfissional));
+  TVexaDbResult r;
+  try {
+    r = DataBase->Query(ComandoSqlEnvio(TComandoEnvio::Ler, DataBase->Dialect()),
+                        ChaveDoRegistro(vCodFilial, vNotaServico, vCodProfissional));
+  } catch (const EVexaDbError& e) {
+    // A table of that name that is not the record's (other columns), or one the user may
+    // not read: nothing can say whether the note has a send open.
+    throw EVexaException("Não foi possível ler o registro de envio da nota " + IntToStr(vNotaServico) +
+                         " na tabela " + kTabelaEnvio + " do banco de dados (" + UmaLinha(e.what()) +
+                         "), e sem ele nada é enviado. O usuário do banco precisa poder ler e gravar essa tabela, " +
+                         "com as colunas do comando da seção 3.4 do guia de instalação: crie-a com esse comando " +
+                         "(uma tabela com esse nome e outras colunas precisa ser renomeada antes), ou dê a ele " +
+                         "essa permissão, e execute de novo.");
+  }
   if (r.Empty()) return;
   FRegistroEnvio.Existe = true;
   FRegistroEnvio.Rota = Trim(r.Field(0, "ROTA").AsString());
@@ -604,6 +676,79 @@ void TfrmPrincipal::ApagarRegistroEnvio() {
   FRegistroEnvio = {};
 }
 
+// ---------------------------------------------------------------------------
+// What the send stated, against the NFS-e an answer brings
+
+void TfrmPrincipal::DeclararNotaMontada() {
+  FDeclarado = {};
+  const TNotasFiscais& notas = VexaNFSeX1->NotasFiscais();
+  if (notas.Count() == 0) return;
+  const TNFSe& n = notas.Items(0)->NFSe();
+  DeclararEnvio(n.IdentificacaoRps, FIdDps);
+  FDeclarado.Tomador = OnlyNumber(n.Tomador.IdentificacaoTomador.CpfCnpj);
+  FDeclarado.ValorServicos = n.Servico.Valores.ValorServicos;
+}
+
+void TfrmPrincipal::DeclararEnvio(const TIdentificacaoRps& AEnviado, const std::string& AIdDps) {
+  FDeclarado.Rps = Trim(AEnviado.Numero);
+  FDeclarado.Serie = Trim(AEnviado.Serie);
+  FDeclarado.IdDps = Trim(AIdDps);
+}
+
+std::string TfrmPrincipal::DiferencasDoEnvio(const TNFSe& ALida) const {
+  // Numbers as numbers ("0001001" is 1001), series without regard to the letters' case;
+  // what either side does not state is not compared.
+  std::vector<std::string> d;
+  const std::string rps = Trim(ALida.IdentificacaoRps.Numero);
+  const std::string doc = FRotaNacional ? "a DPS" : "o RPS";
+  if (!rps.empty() && !FDeclarado.Rps.empty() && TIndiceNotas::Chave(rps) != TIndiceNotas::Chave(FDeclarado.Rps))
+    d.push_back(doc + " " + rps + " onde a nota foi enviada com " + FDeclarado.Rps);
+  const std::string serie = Trim(ALida.IdentificacaoRps.Serie);
+  if (!serie.empty() && !FDeclarado.Serie.empty() &&
+      TIndiceNotas::Chave(AnsiUpperCase(serie)) != TIndiceNotas::Chave(AnsiUpperCase(FDeclarado.Serie)))
+    d.push_back("a série " + serie + " onde a nota foi enviada com a série " + FDeclarado.Serie);
+  const std::string tomador = OnlyNumber(ALida.Tomador.IdentificacaoTomador.CpfCnpj);
+  if (!tomador.empty() && !FDeclarado.Tomador.empty() &&
+      TIndiceNotas::Chave(tomador) != TIndiceNotas::Chave(FDeclarado.Tomador))
+    d.push_back("o tomador (CPF/CNPJ) " + tomador + " onde a nota enviou " + FDeclarado.Tomador);
+  // An amount of services the NFS-e states in a text that is no number is not what it
+  // holds in its place (the reader's alert says what that is): it is not compared.
+  const double valor = ALida.Servico.Valores.ValorServicos;
+  if (valor > 0 && FDeclarado.ValorServicos > 0 && std::fabs(valor - FDeclarado.ValorServicos) >= 0.005 &&
+      !ServicosIlegiveis(ALida))
+    d.push_back("o valor dos serviços " + FormatCurrOkj(valor) + " onde a nota enviou " +
+                FormatCurrOkj(FDeclarado.ValorServicos));
+  std::string r;
+  for (const std::string& l : d) r += (r.empty() ? "" : "; ") + l;
+  return r;
+}
+
+bool TfrmPrincipal::ServicosIlegiveis(const TNFSe& ALida) const {
+  const TWebServices& ws = VexaNFSeX1->WebService();
+  const std::string numero = Trim(ALida.Numero);
+  for (const TNFSeEventoCollection* alertas :
+       {&ws.Emite().Alertas(), &ws.ConsultaLoteRps().Alertas(), &ws.ConsultaNFSeporRps().Alertas(),
+        &ws.ConsultaNFSe().Alertas(), &ws.ConsultaSituacao().Alertas()})
+    for (int i = 0; i < alertas->Count(); ++i)
+      if (AlertaDeValorIlegivel(alertas->Items(i).Descricao, "ValorServicos", numero)) return true;
+  return false;
+}
+
+void TfrmPrincipal::NFSeDeOutroEnvio(const std::string& ANumero, const std::string& ADiferencas) {
+  // Nothing of it is recorded, and waiting changes nothing: the run ends in error.
+  FOutraNFSe = true;
+  vSituacao.clear();
+  const std::string portal = FRotaNacional ? "no portal nacional da NFS-e" : "no portal da prefeitura";
+  throw ENFSeDeOutroEnvio(
+      "A NFS-e " + Trim(ANumero) + " que " + (FRotaNacional ? "o serviço nacional" : "a prefeitura") +
+          " informou para o envio da nota " + IntToStr(vNotaServico) + " não diz o que a nota enviou: ela tem " +
+          ADiferencas + ". Nada foi gravado na nota. Confira a NFS-e " + portal + ": se ela é desta nota " +
+          "(alterada depois do envio), registre-a na nota pelo sistema de gestão; se não é, confira se alguma " +
+          "NFS-e desta nota foi emitida e, se nenhuma foi, libere a nota (seção 3.4 do guia de instalação), " +
+          "informe outro " + ColunaDaNota(Profissional(), "NumeroRPS") + " e execute de novo.",
+      ADiferencas);
+}
+
 TIdentificacaoRps TfrmPrincipal::IdentificacaoDaNota(const std::string& ARps) const {
   const int64_t numero = StrToInt64Def(Trim(ARps), 0);
   if (!FRotaNacional) return IdentificacaoRpsDoEnvio(vTipoNFSE, numero, FSerieNota, vNotaServico);
@@ -627,22 +772,68 @@ TIdentificacaoRps TfrmPrincipal::IdentificacaoEnviada(const TIdentificacaoRps& A
   return r;
 }
 
-bool TfrmPrincipal::EnvioDestaRota(const TCicloProvedor& ACiclo) {
+void TfrmPrincipal::NotaComNFSeNaoEnviada(bool AConsultada, const std::string& ARps) {
+  // The note holds an NFS-e that no run recorded with its protocol (the management system
+  // wrote it), and the municipality was not asked or does not know its RPS: a note that
+  // has an NFS-e is never sent again (the send mark's guard says the same). Waiting
+  // changes nothing: the run ends in error, whatever the note's status.
+  FEstadoEnvio = TEstadoEnvio::Preparando;
+  FErroSemEspera = true;
+  const std::string nfse = FNumeroNFSeNota;
+  throw EVexaException(
+      "A nota " + IntToStr(vNotaServico) + " já tem a NFS-e " + nfse + " em NumeroNFSe, sem protocolo " +
+      "(Assinatura): " +
+      (AConsultada ? (FRotaNacional ? "o serviço nacional não tem NFS-e para a DPS " + FIdDps
+                                    : "a prefeitura não tem NFS-e para o RPS " + Trim(ARps)) +
+                         ", e uma nota com NFS-e não é enviada de novo. Confira a NFS-e " + nfse + " no portal " +
+                         (FRotaNacional ? "nacional da NFS-e" : "da prefeitura") + ": se ela é desta nota, não " +
+                         "execute o emissor para esta nota; se não é, apague NumeroNFSe no sistema de gestão e " +
+                         "execute de novo."
+                   : "uma nota com NFS-e não é enviada de novo. Se a nota não tem NFS-e, apague NumeroNFSe no " +
+                         std::string("sistema de gestão e execute de novo.")));
+}
+
+std::string TfrmPrincipal::MsgEnvioSemRegistro() {
+  return "um envio de que o emissor não tem registro (de uma versão anterior do emissor, ou uma marca feita à mão)";
+}
+
+bool TfrmPrincipal::EnvioDestaRota(const TCicloProvedor& ACiclo, const std::string& ARps) {
   const std::string rota = RotaDoEnvio();
-  if (FRegistroEnvio.Existe ? FRegistroEnvio.Rota == rota : !FRotaNacional) return true;
+  if (FRegistroEnvio.Existe && FRegistroEnvio.Rota == rota) return true;
   FJanela.SetBanner(BannerVerificando());
   const std::string nota = "A nota " + IntToStr(vNotaServico);
-  std::string envio;
+  std::string envio, resposta;
   if (!FRegistroEnvio.Existe) {
-    // A mark nobody recorded: the national service may have the DPS the note makes.
+    // A mark nobody recorded (an earlier version's, or half of a clearing by hand): nothing
+    // says what went out. The service is asked by what the note says now; its NFS-e is
+    // recorded, but its "unknown" is no leave to send: the number may have changed since.
     FEstadoEnvio = TEstadoEnvio::Preparando;
-    MontarNotaDoEnvio(ACiclo);
+    TIdentificacaoRps agora;
+    if (FRotaNacional) {
+      MontarNotaDoEnvio(ACiclo);
+    } else {
+      // Asked for by the note's RPS even when the note no longer builds.
+      try {
+        agora = MontarNotaDoEnvio(ACiclo).IdentificacaoRps;
+      } catch (const std::exception&) {
+        VexaNFSeX1->NotasFiscais().Clear();
+        FDeclarado = {};
+        agora = IdentificacaoDaNota(ARps);
+        DeclararEnvio(agora, "");
+      }
+    }
     FEstadoEnvio = TEstadoEnvio::Nenhum;
+    const std::string objeto = FRotaNacional ? "a DPS " + FIdDps : "o RPS " + Trim(agora.Numero);
     AdicionarLog(nota + " está marcada como enviada (SITUACAO_NFSE 2, sem protocolo), sem registro de como foi " +
-                 "enviada: consultando o serviço nacional pela DPS " + FIdDps + ".");
-    if (ConsultarDpsAberta(FIdDps) != TDpsNacional::Desconhecida) return false;
-    envio = "um envio de que o emissor não tem registro (de uma versão anterior do emissor, ou uma marca feita à "
-            "mão), e o serviço nacional não tem NFS-e para a DPS " + FIdDps;
+                 "enviada: consultando " + (FRotaNacional ? "o serviço nacional" : "a prefeitura") + " pel" + objeto +
+                 ", como a nota está agora.");
+    if (FRotaNacional ? ConsultarDpsAberta(FIdDps) != TDpsNacional::Desconhecida
+                      : !ConferirEnvioSemResposta(ACiclo, agora, true))
+      return false;
+    // A note that holds an NFS-e says so first: it is never sent again whatever the mark.
+    if (FNotaExiste && !Empty(FNumeroNFSeNota)) NotaComNFSeNaoEnviada(true, agora.Numero);
+    resposta = (FRotaNacional ? "o serviço nacional" : "a prefeitura") + std::string(" não tem NFS-e para ") + objeto;
+    envio = MsgEnvioSemRegistro();
   } else if (FRegistroEnvio.Rota == kRotaNacional) {
     envio = "um envio ao serviço nacional (DPS " + FRegistroEnvio.IdDps + ", em " + FRegistroEnvio.DataEnvio + ")";
   } else {
@@ -650,18 +841,31 @@ bool TfrmPrincipal::EnvioDestaRota(const TCicloProvedor& ACiclo) {
             FRegistroEnvio.NumeroRps + (FRegistroEnvio.SerieRps.empty() ? "" : " série " + FRegistroEnvio.SerieRps) +
             ", em " + FRegistroEnvio.DataEnvio + ")";
   }
-  const bool daPrefeitura = !FRegistroEnvio.Existe || FRegistroEnvio.Rota != kRotaNacional;
-  FErroSemEspera = true;
-  AdicionarLog(nota + " está marcada como enviada (SITUACAO_NFSE 2, sem protocolo) por " + envio +
-               ", cuja resposta não foi gravada: ela não é enviada " +
-               (FRotaNacional ? "pelo padrão nacional" : "ao serviço da prefeitura") + ", porque " +
-               (daPrefeitura ? "a prefeitura" : "o serviço nacional") +
-               " pode já ter emitido a NFS-e daquele envio. Confira a nota no portal " +
-               (daPrefeitura ? "da prefeitura" : "nacional da NFS-e") +
-               ": se a NFS-e foi emitida, registre-a na nota pelo sistema de gestão; se não foi, apague a marca " +
-               "(SITUACAO_NFSE da nota e a linha dela na tabela " + kTabelaEnvio + ") e execute de novo.");
-  GravarArquivoLog();
+  MarcaNaoEnviada(envio, resposta);
   return false;
+}
+
+void TfrmPrincipal::MarcaNaoEnviada(const std::string& AEnvio, const std::string& AResposta) {
+  FErroSemEspera = true;
+  const std::string motivo =
+      !FRegistroEnvio.Existe
+          ? "nada diz como aquele envio saiu, e " +
+                std::string(FRotaNacional ? "a prefeitura ou o serviço nacional" : "a prefeitura") +
+                " pode já ter emitido a NFS-e dele"
+          : std::string(FRegistroEnvio.Rota == kRotaNacional ? "o serviço nacional" : "a prefeitura") +
+                " pode já ter emitido a NFS-e daquele envio";
+  const bool daPrefeitura = !FRegistroEnvio.Existe || FRegistroEnvio.Rota != kRotaNacional;
+  AdicionarLog("A nota " + IntToStr(vNotaServico) + " está marcada como enviada (SITUACAO_NFSE 2, sem protocolo) por " +
+               AEnvio + ", cuja resposta não foi gravada" + (AResposta.empty() ? "" : ", e " + AResposta) +
+               ": ela não é enviada " +
+               (!FRegistroEnvio.Existe ? "de novo"
+                                       : FRotaNacional ? "pelo padrão nacional" : "ao serviço da prefeitura") +
+               ", porque " + motivo + ". Confira a nota no portal " +
+               (daPrefeitura ? "da prefeitura" : "nacional da NFS-e") +
+               ": se a NFS-e foi emitida, registre-a na nota pelo sistema de gestão; se não foi, libere a nota (a " +
+               "marca SITUACAO_NFSE e a linha dela na tabela " + kTabelaEnvio + ") com os comandos da seção 3.4 " +
+               "do guia de instalação e execute de novo.");
+  GravarArquivoLog();
 }
 
 void TfrmPrincipal::MarcarEnvio(const std::string& ANumeroRps) {
@@ -691,6 +895,17 @@ void TfrmPrincipal::MarcarEnvio(const std::string& ANumeroRps) {
     // What the send goes out as, beside the mark: where the management system never writes.
     GravarRegistroEnvio();
     FMarcaEnvio = true;
+  }, [&](const std::exception& e) {
+    // The database refused the mark or its record, at the writes or at their commit (a full
+    // disk): both are undone, and the request does not go out.
+    FMarcaEnvio = false;
+    if (dynamic_cast<const EVexaDbError*>(&e))
+      throw EVexaException("Não foi possível gravar a marca de envio da nota " + IntToStr(vNotaServico) +
+                           " (SITUACAO_NFSE 2) nem o registro do envio na tabela " + kTabelaEnvio +
+                           " do banco de dados (" + UmaLinha(e.what()) + "): o banco desfez as duas gravações. " +
+                           "Corrija o que o banco diz (um disco cheio: libere espaço no disco do banco de dados; " +
+                           "uma gravação negada: dê ao usuário do banco a permissão de gravar na nota) e execute " +
+                           "de novo.");
   });
 }
 
@@ -728,7 +943,7 @@ void TfrmPrincipal::ConferirMarcaEnvio() {
   std::string motivo;
   const TNFSeEventoCollection& erros = VexaNFSeX1->WebService().Emite().Erros();
   if (erros.Count() > 0) motivo = " Motivo: " + UmaLinha(TextoDoErro(erros.Items(0).Descricao));
-  AdicionarLog(kMsgNadaEnviado + std::string(" A nota ") + IntToStr(vNotaServico) + " continua como estava." + motivo);
+  AdicionarLog(MsgNadaEnviado() + motivo);
 }
 
 void TfrmPrincipal::ConcluirMarcaEnvio() {
@@ -737,9 +952,10 @@ void TfrmPrincipal::ConcluirMarcaEnvio() {
   const TNFSeEmiteResponse& emite = VexaNFSeX1->WebService().Emite();
   const bool emitida = vSituacao == "4" && !Empty(vNumeroNFSe);
   if (emitida) FEstadoEnvio = TEstadoEnvio::Nenhum;
-  // The national service refusing a DPS it has already (naming its NFS-e) holds it.
-  const bool dpsNoServico = FRotaNacional && !Empty(emite.Link);
-  if (emitida || FProtocoloGravado || emite.Sucesso || !Empty(emite.Protocolo) || EnvioIncerto(emite.Erros()) ||
+  // The national service refusing a DPS whose series and number it issued already may hold
+  // this very DPS: the send stays open, and is completed by its Id.
+  const bool dpsNoServico = FRotaNacional && (DpsJaExiste(emite) || !Empty(emite.Link));
+  if (emitida || FProtocoloGravado || emite.Sucesso || !Empty(emite.Protocolo) || EnvioIncerto(emite) ||
       DizNaoProcessado(emite) || dpsNoServico)
     return;
   // Refused: nothing of this send is held by the municipality.
@@ -779,8 +995,9 @@ void TfrmPrincipal::AguardarComponente(uint32_t AMilissegundos) {
   Pausa(AMilissegundos);
 }
 
-bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, TIdentificacaoRps AEnviado) {
-  if (ACiclo.Conferencia == TConsultaEnviada::Nacional) return ConferirDpsSemResposta();
+bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, TIdentificacaoRps AEnviado,
+                                             bool ASemRegistro, bool ANaoMontada) {
+  if (ACiclo.Conferencia == TConsultaEnviada::Nacional) return ConferirDpsSemResposta(!ANaoMontada);
   FJanela.SetBanner(BannerVerificando());
   const std::string& ARps = AEnviado.Numero;  // as it was sent
   if (!ConsultaOferecida(*VexaNFSeX1, ACiclo.Conferencia)) {
@@ -792,8 +1009,12 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, TIden
   }
   // A note that holds an NFS-e is never sent again: the query only looks for it.
   const bool comNFSe = !Empty(FNumeroNFSeNota);
-  AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada: consultando a prefeitura" +
-               (comNFSe ? "." : " antes de enviá-lo de novo."));
+  // Sent again only where the record says what went out and the note can go as it is.
+  const bool reenvio = !comNFSe && !ASemRegistro && !ANaoMontada;
+  // A mark without record was said already, with the RPS the note has now.
+  if (!ASemRegistro)
+    AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada: consultando a prefeitura" +
+                 (reenvio ? " antes de enviá-lo de novo." : "."));
   const TWebServices& ws = VexaNFSeX1->WebService();
   const TNFSeWebserviceResponse* resposta = nullptr;
   if (ACiclo.Conferencia == TConsultaEnviada::LoteComRps) {
@@ -821,8 +1042,11 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, TIden
   }
   switch (VereditoDaConsulta(*resposta, ARps)) {
     case TVeredito::Desconhecido:
+      // A provider that says which RPS it received last tells whether this one got there
+      // (its lot may not be processed yet, when the query by RPS cannot see it).
+      if (RpsRecebido(ARps)) break;
       // The caller refuses a note that holds an NFS-e, saying why.
-      if (!comNFSe) AdicionarLog("A prefeitura não tem NFS-e para o RPS " + ARps + ": ele será enviado de novo.");
+      if (reenvio) AdicionarLog("A prefeitura não tem NFS-e para o RPS " + ARps + ": ele será enviado de novo.");
       return true;
     case TVeredito::OutroNumero:
       AdicionarLog("A prefeitura respondeu sobre o RPS " +
@@ -838,6 +1062,23 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, TIden
   }
   GravarArquivoLog();
   return false;
+}
+
+bool TfrmPrincipal::RpsRecebido(const std::string& ARps) {
+  if (!VexaNFSeX1->Configuracoes().Geral().ServicosDisponibilizados().ConsultarSeqRps) return false;
+  AvisarConsulta("o último RPS recebido", 1, 1);
+  ConsultarSeqRps();
+  const TNFSeConsultarSeqRpsResponse& seq = VexaNFSeX1->WebService().ConsultarSeqRps();
+  const int64_t rps = StrToInt64Def(Trim(ARps), 0);
+  if (!seq.Sucesso || seq.Erros().Count() > 0) {
+    ListaDeErros(seq.Erros());
+    AdicionarLog("Não foi possível confirmar se a prefeitura recebeu o RPS " + ARps + kAguardando);
+    return true;
+  }
+  if (seq.NroUltimoRps < rps) return false;
+  AdicionarLog("A prefeitura não tem NFS-e para o RPS " + ARps + ", mas já recebeu RPS até o número " +
+               IntToStr(seq.NroUltimoRps) + " (o lote dele pode estar aguardando processamento)" + kAguardando);
+  return true;
 }
 
 void TfrmPrincipal::ConfirmarNFSeDaNota(const TNFSeWebserviceResponse& AResposta) {
@@ -928,48 +1169,47 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
       // the invoice: ISSRio and SAATRI send ten digits, IPM its own series, every builder
       // the type of an RPS), and may know nothing of what the note row stores now. The
       // note, which has a protocol, is not built again.
-      ConsultarNotaEnviada(ACiclo, IdentificacaoEnviada(IdentificacaoDaNota(rps)));
+      const TIdentificacaoRps enviado = IdentificacaoEnviada(IdentificacaoDaNota(rps));
+      DeclararEnvio(enviado, FRotaNacional ? Trim(vProtocolo) : std::string());
+      ConsultarNotaEnviada(ACiclo, enviado);
       return;
     }
-    // Asked for as it was sent, by the route that sent it: by the record of the send, or
-    // (a mark of an earlier version) by the invoice built again for its identification (a
-    // note that cannot be built again stops before anything is asked).
-    if (!EnvioDestaRota(ACiclo)) return;
-    // The invoice is built again in every case: the readers load the NFS-e a query finds
-    // into the invoice of the component's list that has its RPS, which is the one sent.
+    // Asked for as it was sent, by the route that sent it: by the record of the send (a
+    // mark without one is asked for by what the note says now, and never sent again).
+    if (!EnvioDestaRota(ACiclo, rps)) return;
+    // The invoice is built again: an NFS-e a query finds is loaded into it (the invoice of
+    // the component's list that has its RPS, which is the one sent) and must state what
+    // it states. A note that no longer builds is asked for all the same, by its record:
+    // its fault stops it only where the municipality has nothing of the send.
+    std::exception_ptr naoMontada;
+    TIdentificacaoRps enviado;
     FEstadoEnvio = TEstadoEnvio::Preparando;
-    TIdentificacaoRps enviado = MontarNotaDoEnvio(ACiclo).IdentificacaoRps;
+    try {
+      enviado = MontarNotaDoEnvio(ACiclo).IdentificacaoRps;
+    } catch (const std::exception&) {
+      naoMontada = std::current_exception();
+      VexaNFSeX1->NotasFiscais().Clear();
+      FDeclarado = {};
+      enviado = IdentificacaoDaNota(rps);
+    }
     FEstadoEnvio = TEstadoEnvio::Nenhum;
-    if (FRegistroEnvio.Existe) {
-      enviado = IdentificacaoEnviada(enviado);
-      FIdDps = FRegistroEnvio.IdDps;
+    enviado = IdentificacaoEnviada(enviado);
+    FIdDps = FRegistroEnvio.IdDps;
+    if (VexaNFSeX1->NotasFiscais().Count() > 0) {
       TIdentificacaoRps& lista = VexaNFSeX1->NotasFiscais().Items(0)->NFSe().IdentificacaoRps;
       lista.Numero = enviado.Numero;
       lista.Serie = enviado.Serie;
     }
+    DeclararEnvio(enviado, FIdDps);
     rps = enviado.Numero;
-    if (!ConferirEnvioSemResposta(ACiclo, std::move(enviado))) return;
+    if (!ConferirEnvioSemResposta(ACiclo, std::move(enviado), false, naoMontada != nullptr)) return;
+    if (naoMontada) {
+      // Nothing of the send is at the municipality, and the note cannot go as it is now.
+      FErroSemEspera = true;
+      std::rethrow_exception(naoMontada);
+    }
   }
-  if (FNotaExiste && !Empty(FNumeroNFSeNota)) {
-    // The note holds an NFS-e that no run recorded with its protocol (the management system
-    // wrote it), and the municipality was not asked or does not know its RPS: a note that
-    // has an NFS-e is never sent again (the send mark's guard says the same). Waiting
-    // changes nothing: the run ends in error, whatever the note's status.
-    FEstadoEnvio = TEstadoEnvio::Preparando;
-    FErroSemEspera = true;
-    const std::string nfse = FNumeroNFSeNota;
-    throw EVexaException(
-        "A nota " + IntToStr(vNotaServico) + " já tem a NFS-e " + nfse + " em NumeroNFSe, sem protocolo " +
-        "(Assinatura): " +
-        (enviada ? (FRotaNacional ? "o serviço nacional não tem NFS-e para a DPS " + FIdDps
-                                  : "a prefeitura não tem NFS-e para o RPS " + Trim(rps)) +
-                       ", e uma nota com NFS-e não é enviada de novo. Confira a NFS-e " + nfse + " no portal " +
-                       (FRotaNacional ? "nacional da NFS-e" : "da prefeitura") + ": se ela é desta nota, não " +
-                       "execute o emissor para esta nota; se não é, apague NumeroNFSe no sistema de gestão e execute " +
-                       "de novo."
-                 : "uma nota com NFS-e não é enviada de novo. Se a nota não tem NFS-e, apague NumeroNFSe no " +
-                       std::string("sistema de gestão e execute de novo.")));
-  }
+  if (FNotaExiste && !Empty(FNumeroNFSeNota)) NotaComNFSeNaoEnviada(enviada, rps);
 
   vProtocolo.clear();
   vSituacao.clear();
@@ -1030,14 +1270,15 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
   // the pause but the end of the run, so no line announces it; a note left waiting is
   // said so.
   MostrarResultado();
-  if (FJanela.Banner() == kBannerAguardando) {
+  if (FJanela.Banner() == BannerAguardando()) {
     const TNFSeEmiteResponse& emite = VexaNFSeX1->WebService().Emite();
     // The request went out and its answer never came (or could not be read): the note
     // waits for that answer, which the next run asks for.
-    if (Empty(emite.Protocolo) && EnvioIncerto(emite.Erros()))
-      AdicionarLog("A nota " + IntToStr(vNotaServico) + kMsgAguardandoPrefeitura);
+    if (Empty(emite.Protocolo) && EnvioIncerto(emite))
+      AdicionarLog(MsgAguardando());
     else
-      AdicionarLog("A NFS-e d" + LoteAcompanhado() + " ainda não foi confirmada pela prefeitura" + kAguardando);
+      AdicionarLog("A NFS-e d" + LoteAcompanhado() + " ainda não foi confirmada " +
+                   (FRotaNacional ? "pelo serviço nacional" : "pela prefeitura") + kAguardando);
   }
   Pausa(ACiclo.Pausa);
 
@@ -1126,6 +1367,7 @@ void TfrmPrincipal::MontarNota() {
   FIdDps = FRotaNacional && nfse.NotasFiscais().Count() > 0
                ? TNFSeW_PadraoNacional::IdDPS(nfse.NotasFiscais().Items(0)->NFSe())
                : std::string();
+  DeclararNotaMontada();
   // The builders of ISSRio and SAATRI take the environment from the branch.
   ws.Ambiente = ambiente;
 }
@@ -1226,16 +1468,17 @@ TfrmPrincipal::TDpsNacional TfrmPrincipal::ConsultarDpsAberta(const std::string&
   return r;
 }
 
-bool TfrmPrincipal::ConferirDpsSemResposta() {
+bool TfrmPrincipal::ConferirDpsSemResposta(bool AReenvio) {
   FJanela.SetBanner(BannerVerificando());
   const std::string id = FIdDps;
   // A note that holds an NFS-e is never sent again: the query only looks for it.
   const bool comNFSe = !Empty(FNumeroNFSeNota);
+  const bool reenvio = AReenvio && !comNFSe;
   AdicionarLog("A DPS " + id + " foi enviada sem que a resposta fosse gravada: consultando o serviço nacional" +
-               (comNFSe ? "." : " antes de enviá-la de novo."));
+               (reenvio ? " antes de enviá-la de novo." : "."));
   if (ConsultarDpsAberta(id) != TDpsNacional::Desconhecida) return false;
-  // The caller refuses a note that holds an NFS-e, saying why.
-  if (!comNFSe) AdicionarLog("O serviço nacional não tem NFS-e para a DPS " + id + ": ela será enviada de novo.");
+  // The caller refuses a note that holds an NFS-e, or that no longer builds, saying why.
+  if (reenvio) AdicionarLog("O serviço nacional não tem NFS-e para a DPS " + id + ": ela será enviada de novo.");
   return true;
 }
 
@@ -1266,25 +1509,69 @@ void TfrmPrincipal::ConsultarNotaEnviadaNacional() {
 
 void TfrmPrincipal::CompletarDpsJaRecebida() {
   const TNFSeEmiteResponse& emite = VexaNFSeX1->WebService().Emite();
-  // The service refused the DPS as one it has already, naming the NFS-e it issued for it
-  // (the component gives that key as the answer's link): that NFS-e is the note's.
-  if (emite.Sucesso || Empty(emite.Link) || (vSituacao == "4" && !Empty(vNumeroNFSe))) return;
-  const std::string chave = Trim(emite.Link);
-  // Another note of the database holds that NFS-e: its series and number are that note's,
-  // and this one's DPS was never issued.
-  const std::string outra = NotaComChave(chave);
-  if (!outra.empty()) {
-    FErroSemEspera = true;
-    DesfazerMarcaEnvio();
-    throw EVexaException("A série " + FEnvio.SerieRps + " e o número " + FEnvio.NumeroRps + " da DPS " + FIdDps +
-                         " já foram usados pela NFS-e de chave " + chave + ", da nota " + outra + ": o serviço " +
-                         "nacional não aceita outra DPS com eles, e nada desta nota foi emitido. Informe outro " +
-                         ColunaDaNota(Profissional(), "NumeroRPS") + " (ou outra SerieRPS) para a nota " +
-                         IntToStr(vNotaServico) + " no sistema de gestão e execute de novo.");
+  // The service refused the DPS as one whose series and number it issued already (naming
+  // the NFS-e's key, which the component gives as the answer's link, or not): that NFS-e
+  // is the note's only when it states what this send stated.
+  if (emite.Sucesso || !DpsJaExiste(emite) || (vSituacao == "4" && !Empty(vNumeroNFSe))) return;
+  std::string chave = Trim(emite.Link);
+  if (chave.empty()) {
+    // Its key asked for by the DPS. Until the service tells it the send stays open.
+    AdicionarLog("O serviço nacional recusou a DPS " + FIdDps + " como uma que ele já tem (" +
+                 std::string(TVexaNFSeProviderPadraoNacional::kCodigoDPSJaExiste) +
+                 "), sem dizer a chave da NFS-e dela: consultando o serviço nacional pela DPS.");
+    AvisarConsulta("a DPS " + FIdDps, 1, 1);
+    ConsultarDps(FIdDps);
+    const TNFSeConsultaNFSeporRpsResponse& dps = VexaNFSeX1->WebService().ConsultaNFSeporRps();
+    chave = dps.Sucesso ? Trim(dps.idNota) : std::string();
+    if (chave.empty()) {
+      ListaDeErros(dps.Erros());
+      ListaDeAlertas(dps.Alertas());
+      AdicionarLog("Não foi possível confirmar se o serviço nacional já gerou a NFS-e da DPS " + FIdDps + kAguardando);
+      return;
+    }
   }
+  // Another note of the database holds that NFS-e, or sent that DPS: its series and number
+  // are that note's, and this one's DPS was never issued.
+  std::string outra = NotaComChave(chave);
+  if (outra.empty()) outra = NotaComEnvioDaDps(FIdDps);
+  if (!outra.empty()) DpsDeOutraNota(chave, outra, "");
   AdicionarLog("O serviço nacional já tinha a DPS " + FIdDps + ", com a NFS-e de chave " + chave +
-               ": a nota é completada com essa NFS-e, sem enviar a DPS de novo.");
-  ConsultarNFSeNacional(chave, FIdDps);
+               ": a NFS-e é consultada, e gravada na nota se diz o que a nota enviou, sem enviar a DPS de novo.");
+  try {
+    ConsultarNFSeNacional(chave, FIdDps);
+  } catch (const ENFSeDeOutroEnvio& e) {
+    DpsDeOutraNota(chave, "", e.Diferencas());
+  }
+}
+
+void TfrmPrincipal::DpsDeOutraNota(const std::string& AChave, const std::string& ANota,
+                                   const std::string& ADiferenca) {
+  FOutraNFSe = false;
+  FErroSemEspera = true;
+  vSituacao.clear();
+  DesfazerMarcaEnvio();
+  throw EVexaException("A série " + FEnvio.SerieRps + " e o número " + FEnvio.NumeroRps + " da DPS " + FIdDps +
+                       " já foram usados pela NFS-e de chave " + AChave +
+                       (ANota.empty() ? ", que não é desta nota (ela tem " + ADiferenca + ")" : ", da nota " + ANota) +
+                       ": o serviço nacional não aceita outra DPS com eles, e nada desta nota foi emitido. Informe " +
+                       "outro " + ColunaDaNota(Profissional(), "NumeroRPS") + " (ou outra SerieRPS) para a nota " +
+                       IntToStr(vNotaServico) + " no sistema de gestão e execute de novo.");
+}
+
+std::string TfrmPrincipal::NotaComEnvioDaDps(const std::string& AIdDps) {
+  const TVexaDbResult tabela = DataBase->Query(ComandoSqlEnvio(TComandoEnvio::TabelaExiste, DataBase->Dialect()), {});
+  if (tabela.Empty() || tabela.Rows[0][0].IsNull() || Trim(AIdDps).empty()) return {};
+  const TVexaDbResult r =
+      DataBase->Query(ComandoSqlEnvio(TComandoEnvio::NotasDaDps, DataBase->Dialect()), {TVexaDbValue::Text(AIdDps)});
+  for (size_t i = 0; i < r.Rows.size(); ++i) {
+    const int64_t nota = r.Field(i, "COD_NOTA_SERVICO").AsInteger();
+    const int64_t profissional = r.Field(i, "COD_PROFISSIONAL").AsInteger();
+    if (r.Field(i, "COD_FILIAL").AsInteger() == vCodFilial && nota == vNotaServico &&
+        profissional == (Profissional() ? vCodProfissional : 0))
+      continue;
+    return IntToStr(nota) + (profissional >= 1 ? " do profissional " + IntToStr(profissional) : std::string());
+  }
+  return {};
 }
 
 std::string TfrmPrincipal::NotaComChave(const std::string& AChave) {
@@ -1302,6 +1589,8 @@ std::string TfrmPrincipal::NotaComChave(const std::string& AChave) {
 }
 
 void TfrmPrincipal::ConsultarDps(const std::string& AIdDps) { VexaNFSeX1->ConsultarDPSPorChave(AIdDps); }
+
+void TfrmPrincipal::ConsultarSeqRps() { VexaNFSeX1->ConsultarSeqRps(); }
 
 void TfrmPrincipal::ConsultarNFSePorChave(const std::string& AChave) { VexaNFSeX1->ConsultarNFSePorChave(AChave); }
 

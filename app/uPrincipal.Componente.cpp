@@ -63,7 +63,7 @@ std::string ComColunaDoEmitente(const std::string& AMensagem) {
   return AMensagem;
 }
 
-bool TfrmPrincipal::MunicipioNoPadraoNacional() {
+bool TfrmPrincipal::MunicipioNoPadraoNacional(int64_t AMunicipio) {
   vexa::TVexaNFSeX& nfse = *VexaNFSeX1;
   vexa::TConfiguracoesNFSe& conf = nfse.Configuracoes();
   // An installation's catalogue that cannot be used stops the run here, naming the file:
@@ -71,7 +71,7 @@ bool TfrmPrincipal::MunicipioNoPadraoNacional() {
   nfse.LerCidades();
   try {
     vexa::TMunicipioCatalogo m;
-    vexa::ResolverMunicipio(*vexa::CatalogoDaConfiguracao(conf), vMunicipioIBGE, conf.Geral().LayoutNFSe, m);
+    vexa::ResolverMunicipio(*vexa::CatalogoDaConfiguracao(conf), AMunicipio, conf.Geral().LayoutNFSe, m);
     return m.Provedor == vexa::proPadraoNacional;
   } catch (const std::exception&) {
     // The selection below says what is wrong with the municipality.
@@ -80,7 +80,7 @@ bool TfrmPrincipal::MunicipioNoPadraoNacional() {
 }
 
 void TfrmPrincipal::ConfigurarComponenteVexa() {
-  FRotaNacional = MunicipioNoPadraoNacional();
+  FRotaNacional = MunicipioNoPadraoNacional(vMunicipioIBGE);
   const TConfigComponenteVexa cfg =
       MontarConfigComponenteVexa(vTipoNFSE, vMunicipioIBGE, vAmbienteNFSE, FPastaPrograma, FRotaNacional);
   // Creation failures are not caught: they reach the cycle's failure handler, naming the
@@ -188,8 +188,10 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
 
   nfse.LerCidades();
   geral.SetCodigoMunicipio(vMunicipioIBGE);
-  // What was selected decides the route, whatever was read before.
+  // What was selected decides the route, whatever was read before; from here on the run
+  // speaks of the national service.
   FRotaNacional = geral.Provedor == vexa::proPadraoNacional;
+  if (FRotaNacional) FJanela.SetBanner(kBannerInicialNacional);
   // A version the national layout does not have is a line of the catalogue left from the
   // municipality's former provider: named, before anything is built.
   if (FRotaNacional && !vexa::TNFSeW_PadraoNacional::VersaoDoLeiaute(geral.Versao))

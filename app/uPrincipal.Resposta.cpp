@@ -155,6 +155,9 @@ void TfrmPrincipal::BlocoEmitida(const TNotaFiscal& ANota) {
   }
   for (auto& l : LinhasNotaEmitida(protocolo, n.Numero, n.CodigoVerificacao, n.DataEmissao))
     memoLog->push_back(std::move(l));
+  // What the answer warned of (an amount it states that is no number, an NFS-e listed
+  // twice) still stands under the NFS-e recorded.
+  memoLog->insert(memoLog->end(), FAlertasDaResposta.begin(), FAlertasDaResposta.end());
 }
 
 void TfrmPrincipal::ListaDeErros(const TNFSeEventoCollection& aErros) {
@@ -301,6 +304,7 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
   const TNFSeEmiteResponse& emite = ws.Emite();
 
   bool registrando = false;  // the NFS-e's record began
+  std::string numeroOutra, outra;  // an NFS-e that does not state what the note sent
   EmTransacao([&] {
     switch (aMetodo) {
       case tmRecepcionar: {
@@ -393,6 +397,13 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
     const TNotasFiscais& notas = nfse.NotasFiscais();
     if (notas.Count() == 0 || !NotaEmitida(*notas.Items(0))) return;
     const TNotaFiscal& nota = *notas.Items(0);
+    // Recorded only when it states what the note's send stated (what came before it, the
+    // protocol of an accepted send, stays).
+    outra = DiferencasDoEnvio(nota.NFSe());
+    if (!outra.empty()) {
+      numeroOutra = nota.NFSe().Numero;
+      return;
+    }
 
     ProtocoloDaNota();
     if (Empty(vProtocolo)) {
@@ -421,9 +432,6 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
     vSituacao = "4";
     memoLog->clear();
     BlocoEmitida(nota);
-    // What the answer warned of (an amount it states that is no number, an NFS-e listed
-    // twice) still stands under the NFS-e recorded.
-    memoLog->insert(memoLog->end(), FAlertasDaResposta.begin(), FAlertasDaResposta.end());
 
     if (Empty(vProtocolo)) vProtocolo = emite.Protocolo;
     vCodigoVerificacao = nota.NFSe().CodigoVerificacao;
@@ -436,6 +444,7 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
   }, [&](const std::exception& e) {
     if (registrando) RegistroFalhou(e, vNumeroNFSe);
   });
+  if (!outra.empty()) NFSeDeOutroEnvio(numeroOutra, outra);
 
   // Recorded: the run ends once the cycle is done.
   if (vSituacao == "4" && !Empty(vNumeroNFSe)) FJanela.Terminate();
@@ -490,6 +499,8 @@ void TfrmPrincipal::analisarEnvioVexa() {
 
   // Issued with the send.
   NumeroNFSeGravavel(nota.NFSe().Numero);
+  if (const std::string outra = DiferencasDoEnvio(nota.NFSe()); !outra.empty())
+    NFSeDeOutroEnvio(nota.NFSe().Numero, outra);
   vSituacao = "4";
   ProtocoloDaNota();
   if (Empty(vProtocolo)) {

@@ -336,7 +336,7 @@ void TfrmPrincipal::FalhaNaPartida(const std::string& AMensagem) {
   FJanela.AppendLog(UmaLinha(MascararSegredos(AMensagem)));
   // The start-up reads only: the note is as it was, whatever stopped it.
   if (vNotaServico > 0)
-    FJanela.AppendLog(kMsgNadaEnviado + std::string(" A nota ") + std::to_string(vNotaServico) + " continua como estava.");
+    FJanela.AppendLog(MsgNadaEnviado());
   GravarArquivoLog();
   // The dialog says it too when the entry could not go to the log file.
   const std::string falhaLog = MsgFalhaArquivoLog();

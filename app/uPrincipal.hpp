@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "QuorvaneConfig.hpp"
@@ -46,7 +47,9 @@ struct TCicloProvedor;  // the cycle's table entry of one provider name
 inline constexpr const char* kBannerInicial = "Verificando conexão com a prefeitura, aguarde...";
 inline constexpr const char* kBannerVerificandoRps = "Verificando situação do RPS, aguarde...";
 inline constexpr const char* kBannerEnviandoRps = "Enviando RPS para prefeitura, aguarde...";
-// The same on the national standard, where the note goes to the national service.
+// The same on the national standard, where the note goes to the national service (the
+// first banner once the catalogue says so).
+inline constexpr const char* kBannerInicialNacional = "Verificando conexão com o serviço nacional, aguarde...";
 inline constexpr const char* kBannerVerificandoDps = "Verificando situação da DPS no serviço nacional, aguarde...";
 inline constexpr const char* kBannerEnviandoDps = "Enviando a DPS ao serviço nacional, aguarde...";
 inline constexpr const char* kBannerNenhumRps = "Nenhum RPS encontrado para envio";
@@ -54,6 +57,7 @@ inline constexpr const char* kBannerNenhumRps = "Nenhum RPS encontrado para envi
 inline constexpr const char* kBannerEmitida = "NFS-e emitida";
 inline constexpr const char* kBannerErro = "Erro — veja abaixo";
 inline constexpr const char* kBannerAguardando = "Aguardando a prefeitura: execute novamente mais tarde";
+inline constexpr const char* kBannerAguardandoNacional = "Aguardando o serviço nacional: execute novamente mais tarde";
 // A note that an earlier run issued: nothing to do.
 inline constexpr const char* kBannerJaEmitida = "NFS-e já emitida";
 inline constexpr const char* kBannerOutraExecucao = "Outra execução está enviando esta nota: nada foi feito";
@@ -66,6 +70,21 @@ inline constexpr int kSaidaOutraExecucao = 3;
 class EOutraExecucao : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
+};
+
+// Raised before an NFS-e that an answer or a query brought is recorded on the note, when
+// it does not state what the note's send stated (the RPS or the DPS, the taker's
+// document, the services amount): nothing of it is recorded. The message names the NFS-e
+// and both values of each difference.
+class ENFSeDeOutroEnvio : public std::runtime_error {
+public:
+  ENFSeDeOutroEnvio(const std::string& AMensagem, std::string ADiferencas)
+      : std::runtime_error(AMensagem), FDiferencas(std::move(ADiferencas)) {}
+  // What the NFS-e states otherwise ("o tomador (CPF/CNPJ) 1 onde a nota enviou 2").
+  const std::string& Diferencas() const { return FDiferencas; }
+
+private:
+  std::string FDiferencas;
 };
 
 // Files and folders under the program's folder.
@@ -152,6 +171,11 @@ inline constexpr const char* kMsgNadaEnviado = "Nada foi enviado à prefeitura."
 inline constexpr const char* kMsgAguardandoPrefeitura =
     " ficou aguardando a resposta da prefeitura: execute o envio de novo mais tarde; ela será consultada antes de "
     "qualquer novo envio.";
+// The same on the national standard.
+inline constexpr const char* kMsgNadaEnviadoNacional = "Nada foi enviado ao serviço nacional.";
+inline constexpr const char* kMsgAguardandoNacional =
+    " ficou aguardando a resposta do serviço nacional: execute o envio de novo mais tarde; ela será consultada antes "
+    "de qualquer novo envio.";
 
 // The SQL Server login for a data-link file: the hosted server of the settings when the
 // link's data source names it (by host name or IP address, exact comparison), with the
@@ -380,6 +404,10 @@ public:
   TRESTRequest RESTRequest1{RESTClient1, RESTResponse1};
 
   const std::string& PastaPrograma() const { return FPastaPrograma; }
+  // Whether the catalogue puts the municipality AMunicipio on the national standard (for
+  // the branch's, read before the component is set up, which differs for it). An
+  // installation's catalogue that cannot be used raises, naming the file and the cause.
+  bool MunicipioNoPadraoNacional(int64_t AMunicipio);
   vexa::platform::IVexaWindow& Janela() { return FJanela; }
   vexa::platform::IVexaSleeper& Sleeper() { return FSleeper; }
   vexa::platform::IVexaClock& Clock() { return FClock; }
@@ -396,6 +424,9 @@ public:
   int vCodFilial = 0;
   int vNotaServico = 0;
   int vCodProfissional = 0;
+  // What the run is doing, as the messages of a value of the database name it: "nota 42,
+  // filial 1" (", profissional 3" for a professional's note).
+  std::string ContextoDaNota() const;
   std::unique_ptr<std::vector<std::string>> memoLog;
   // The alert blocks of the answer ChecarResposta reads (BlocoAlertas).
   std::vector<std::string> FAlertasDaResposta;
@@ -435,6 +466,8 @@ protected:
   // The national service's DPS by its Id, and its NFS-e by the access key.
   virtual void ConsultarDps(const std::string& AIdDps);
   virtual void ConsultarNFSePorChave(const std::string& AChave);
+  // The last RPS the municipality received (the providers that offer it).
+  virtual void ConsultarSeqRps();
 
 private:
   void CaminhoComponente(const TCicloProvedor& ACiclo);
@@ -446,8 +479,16 @@ private:
   // processed yet, when the query failed or its answer leaves it open, and when the
   // provider offers no such query (the note stays marked, the log says to run again).
   // The RPS identification is taken by value: it comes from the invoice in the
-  // component's list, which the query empties.
-  bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, vexa::TIdentificacaoRps AEnviado);
+  // component's list, which the query empties. ASemRegistro: a mark without record, asked
+  // for by the RPS the note has now (the caller said so); ANaoMontada: the note no longer
+  // builds. Either way the log does not announce a new send.
+  // A provider that says the last RPS it received (ConsultarSeqRps) is asked it after an
+  // "unknown": an RPS at or below it may be in a lot not processed yet, and waits.
+  bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, vexa::TIdentificacaoRps AEnviado,
+                                bool ASemRegistro = false, bool ANaoMontada = false);
+  // Whether the provider's last RPS received is ARps or a later one (or the query failed):
+  // the RPS may be held unprocessed, the log says the note waits. False without that query.
+  bool RpsRecebido(const std::string& ARps);
   // What a send went out as, in the program's own record of it (QUORVANE_ENVIO): the
   // route (national service or the municipality's own), the provider name, the RPS
   // number and series as sent, the lot and the national DPS's Id.
@@ -474,14 +515,26 @@ private:
   // caller's transaction, or in one of their own).
   void GravarRegistroEnvio();
   void ApagarRegistroEnvio();
-  // Whether the note's open send (marked, without protocol) was made by this run's route:
-  // by its record, or, without one (a mark of an earlier version of the program, or one
-  // made by hand), where this run goes to the municipality's own service. A send of
-  // another route is never completed by this route's "unknown": the run ends without
-  // sending, saying what to check and how to clear the mark (false). On the national
-  // route a mark without record is first asked of the national service by the DPS the
-  // note makes: an NFS-e found is recorded (false, the run ends).
-  bool EnvioDestaRota(const TCicloProvedor& ACiclo);
+  // Whether the note's open send (marked, without protocol) was made by this run's route,
+  // by its record. A send of another route is never completed by this route's "unknown":
+  // the run ends without sending, saying what to check and how to clear the mark (false).
+  // A mark without record (of an earlier version of the program, or a clearing by hand
+  // that left it) is asked for by what the note says now (ARps: its RPS number; on the
+  // national route the DPS it makes): an NFS-e found is recorded, and an "unknown" ends
+  // the run the same way, nothing sent (false).
+  bool EnvioDestaRota(const TCicloProvedor& ACiclo, const std::string& ARps);
+  // A marked note whose open send this run does not complete (AEnvio: what sent it, as
+  // "um envio ao serviço nacional (DPS ..., em ...)"; AResposta, when given: what the
+  // service said of what the note says now): the run ends in error, nothing sent, saying
+  // what to check on the portal and how to clear the mark.
+  void MarcaNaoEnviada(const std::string& AEnvio, const std::string& AResposta = "");
+  // The note holds an NFS-e number that no run recorded with a protocol: it is never sent
+  // again. The run ends in error saying so, and, where the municipality was asked
+  // (AConsultada) and does not know the RPS ARps (the national service the DPS), what to
+  // check.
+  [[noreturn]] void NotaComNFSeNaoEnviada(bool AConsultada, const std::string& ARps);
+  // "um envio de que o emissor não tem registro (...)": the send of a mark without record.
+  static std::string MsgEnvioSemRegistro();
   // The note's RPS series as stored (read by the already-sent test).
   std::string FSerieNota;
   // The identification of the RPS the open send went out as: the record's when there is
@@ -498,8 +551,10 @@ private:
   // After the component's send returned: an error of the mark is raised again; a send
   // of which nothing went out says that the note is as it was.
   void ConferirMarcaEnvio();
-  // The note could not be built: says whether it does not exist or was issued already.
-  [[noreturn]] void NotaNaoEncontrada() const;
+  // The note could not be built: says whether it does not exist, was issued already, or
+  // which one condition of the note builders' statement it fails (a protocol in
+  // Assinatura, another branch, its client or its CNAE not registered).
+  [[noreturn]] void NotaNaoEncontrada();
   // "Nota 42 já emitida: NFS-e 2025000077." of the note row the already-sent test read.
   std::string MsgNotaJaEmitida() const;
   // The note row the already-sent test read is an issued note (its protocol or
@@ -530,10 +585,6 @@ private:
   void LerNumeroLote(const TCicloProvedor& ACiclo);
 
   // ---- The national standard (uPrincipal.Ciclo.cpp)
-  // Whether the catalogue puts the branch's municipality on the national standard (read
-  // before the component is set up, which differs for it). An installation's catalogue
-  // that cannot be used raises, naming the file and the cause.
-  bool MunicipioNoPadraoNacional();
   // The municipality is on the national standard: every name sends one signed DPS and
   // asks for a note already sent by its DPS (set by ConfigurarComponenteVexa).
   bool FRotaNacional = false;
@@ -548,8 +599,9 @@ private:
   // The NFS-e of key AChave asked for and recorded; true when it was.
   bool ConsultarNFSeNacional(const std::string& AChave, const std::string& AIdDps);
   // A DPS marked as sent whose answer was never recorded (FIdDps, the note built again):
-  // true only when the service says it has no NFS-e for it (it may be sent again).
-  bool ConferirDpsSemResposta();
+  // true only when the service says it has no NFS-e for it (AReenvio: the log says it is
+  // sent again).
+  bool ConferirDpsSemResposta(bool AReenvio = true);
   // The DPS AIdDps of an open send asked for: an NFS-e found is recorded and the run ends;
   // a query that tells nothing leaves the note waiting, as the log says.
   TDpsNacional ConsultarDpsAberta(const std::string& AIdDps);
@@ -564,6 +616,15 @@ private:
   // The other note ("57", "57 do profissional 3") whose CodigoVerificacao is the access
   // key AChave; '' when none.
   std::string NotaComChave(const std::string& AChave);
+  // The other note (as NotaComChave says it) whose open send went out as the DPS AIdDps:
+  // its record in QUORVANE_ENVIO; '' when none.
+  std::string NotaComEnvioDaDps(const std::string& AIdDps);
+  // The note's series and number are another NFS-e's (of key AChave; ANota: the other
+  // note, or '' when a difference ADiferenca shows it is not this note's): the mark is
+  // undone and the run ends in error naming the key and the DPS, asking for another
+  // NumeroRPS.
+  [[noreturn]] void DpsDeOutraNota(const std::string& AChave, const std::string& ANota,
+                                   const std::string& ADiferenca);
   void MontarNota();
   // The lot number and the invoice of the note, first in the component's list; a note
   // that cannot be built raises (NotaNaoEncontrada).
@@ -582,6 +643,8 @@ private:
   // The answer's alerts in memoLog; kept too (FAlertasDaResposta) for the summary of an
   // NFS-e recorded, which replaces memoLog's lines.
   void BlocoAlertas(const vexa::TNFSeEventoCollection& AAlertas);
+  // The summary of the NFS-e recorded in memoLog, with the alerts of the answer that
+  // brought it (FAlertasDaResposta) under it: the same on every path that records one.
   void BlocoEmitida(const vexa::TNotaFiscal& ANota);
   // The lot number of this run's send; in a run that sends nothing, the one the note's
   // send mark recorded ('' when none).
@@ -591,6 +654,29 @@ private:
   // of the database is raised as "Não foi possível gravar a NFS-e N na nota X: " and its
   // reason, any other error as it is.
   [[noreturn]] void RegistroFalhou(const std::exception& AErro, const std::string& ANumero);
+  // What the note's send stated, which an NFS-e recorded on the note must state too: the
+  // RPS number and series and the DPS Id as the send went out, and, when the invoice was
+  // built in this run, the taker's document (digits) and the services amount. A part
+  // that is empty (an amount below zero) is not known and not compared.
+  struct TDeclaradoNoEnvio {
+    std::string Rps, Serie, IdDps, Tomador;
+    double ValorServicos = -1;
+  };
+  TDeclaradoNoEnvio FDeclarado;
+  // FDeclarado of the invoice first in the component's list, as built.
+  void DeclararNotaMontada();
+  // FDeclarado's RPS and DPS: the identification the send went out as (the record's).
+  void DeclararEnvio(const vexa::TIdentificacaoRps& AEnviado, const std::string& AIdDps);
+  // What ALida (an NFS-e an answer brought) states otherwise than FDeclarado, each
+  // difference with both values ("o tomador (CPF/CNPJ) 1 onde a nota enviou 2"); '' when
+  // nothing differs.
+  std::string DiferencasDoEnvio(const vexa::TNFSe& ALida) const;
+  // Whether an answer of this run told the amount of services of ALida unreadable (its
+  // reader's alert): the invoice then holds another amount in its place.
+  bool ServicosIlegiveis(const vexa::TNFSe& ALida) const;
+  // Raises ENFSeDeOutroEnvio for the NFS-e ANumero that differs as ADiferencas says: the
+  // run ends in error (the note, untouched, keeps its mark).
+  [[noreturn]] void NFSeDeOutroEnvio(const std::string& ANumero, const std::string& ADiferencas);
   // The answer carried another NFS-e than the one the note holds: nothing was recorded,
   // and the run ends in error whatever the note's status (it does not wait).
   bool FOutraNFSe = false;
@@ -636,6 +722,11 @@ private:
   // The banner of a query of a note sent before, and of a send going out, by the route.
   const char* BannerVerificando() const;
   const char* BannerEnviando() const;
+  // The banner of a note left waiting, and the lines of a note untouched or waiting, by
+  // the route.
+  const char* BannerAguardando() const;
+  std::string MsgNadaEnviado() const;
+  std::string MsgAguardando() const;
   // "o lote 1016" of the send being followed ("o protocolo ..." without a lot number).
   std::string LoteAcompanhado() const;
   // The pause before the run ends, the outcome on the banner.
@@ -669,7 +760,8 @@ private:
   // Memo lines of a service error answer (member "Message").
   void MostrarMensagensBauhaus();
   // JsonObj from the last answer of the JSON client; false (JsonObj empty) when that answer
-  // holds no JSON object.
+  // is no answer of the service: no JSON object, or one with neither its NFS-e (DadosNfse)
+  // nor its message (Message). Such an answer is told by RespostaJsonBAUHAUS.
   bool LerRespostaBAUHAUS();
   // The query answer in JsonObj: its lines, and for an issued note its validation code
   // and the answer document recorded.

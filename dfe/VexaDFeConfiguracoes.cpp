@@ -404,7 +404,8 @@ std::shared_ptr<const TCatalogoIni> TWebServicesConf::CatalogoDaOrigem() const {
 void TWebServicesConf::LerParams() {
   std::string conteudo = LerParamsIniServicos();
   if (conteudo.empty()) conteudo = LerParamsInterno();
-  Params = SplitLines(AnsiToNativeString(conteudo));
+  // The catalogue's own encoding (its byte-order mark, else UTF-8 or Windows-1252).
+  Params = SplitLines(DecodeTextFileBytes(conteudo));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -12,10 +12,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <list>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -650,7 +652,14 @@ void TConjuntoSchema::MoverIncluidos() {
         }
         importados.push_back(ns);
         if (TemAtributo(n, "schemaLocation")) {
-          xmlChar* uri = xmlBuildURI(BAD_CAST Atributo(n, "schemaLocation").c_str(), incluido->URL);
+          // Resolved against the included file by its full path: the schema document
+          // resolves the location again against its own, and a relative one would be
+          // taken twice (under a relative program folder).
+          std::error_code erro;
+          const std::filesystem::path absoluto = std::filesystem::absolute(caminho, erro);
+          xmlChar* base = xmlPathToURI(BAD_CAST(erro ? caminho : absoluto.string()).c_str());
+          xmlChar* uri = xmlBuildURI(BAD_CAST Atributo(n, "schemaLocation").c_str(), base);
+          xmlFree(base);
           local = uri ? reinterpret_cast<const char*>(uri) : Atributo(n, "schemaLocation");
           xmlFree(uri);
         }

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "VexaBase.hpp"
+#include "VexaIniFile.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 
@@ -66,30 +67,63 @@ public:
   const std::string& Caminho() const { return FCaminho; }
   const struct stat& Stat() const { return FArquivo.Stat; }
 
-  // The whole file, which has a section heading.
+  // The whole file, not empty, of kTamanhoMaximoCatalogo bytes at most: a larger one is
+  // refused before it is read (or, growing, as soon as it passes the limit).
   std::string Ler() {
+    if (static_cast<uint64_t>(FArquivo.Stat.st_size) > kTamanhoMaximoCatalogo) GrandeDemais(FArquivo.Stat.st_size);
     std::string r;
-    if (!FArquivo.LerTudo(r)) CatalogoInutilizavel(FCaminho, MotivoDoErroDoSistema(FArquivo.Erro));
+    if (!FArquivo.LerTudo(r, kTamanhoMaximoCatalogo)) {
+      if (FArquivo.Erro == EFBIG) GrandeDemais(-1);
+      CatalogoInutilizavel(FCaminho, MotivoDoErroDoSistema(FArquivo.Erro));
+    }
     if (r.empty()) CatalogoInutilizavel(FCaminho, "o arquivo está vazio");
-    if (!TemSecao(r)) CatalogoInutilizavel(FCaminho, "não é um catálogo, não tem nenhuma seção ([nome])");
     return r;
   }
 
 private:
+  [[noreturn]] void GrandeDemais(int64_t ATamanho) const {
+    const std::string limite = std::to_string(kTamanhoMaximoCatalogo);
+    CatalogoInutilizavel(FCaminho, "o arquivo tem " + (ATamanho < 0 ? "mais de " + limite : std::to_string(ATamanho)) +
+                                       " bytes, e um catálogo tem no máximo " + limite +
+                                       " (16 MB; o embutido no programa, com todos os municípios, tem cerca de "
+                                       "400 KB)");
+  }
+
   std::string FCaminho;
   TArquivoAberto FArquivo;
 };
 
-// Case-folded form used to compare names: plain ASCII upper case (the names and
-// keys of a catalogue are ASCII), the library's letter mapping otherwise.
+// Case-folded form used to compare names: plain ASCII upper case (the names and keys of
+// a catalogue are ASCII), the library's letter mapping otherwise.
 std::string Fold(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
-    unsigned char u = static_cast<unsigned char>(c);
+    const unsigned char u = static_cast<unsigned char>(c);
     if (u >= 0x80) return AnsiUpperCase(s);
     if (u >= 'a' && u <= 'z') c = static_cast<char>(u - 32);
   }
   return out;
+}
+
+// A line of a text (trimmed) as a message quotes it: at most 60 characters, control
+// characters as blanks.
+std::string Citar(std::string_view Linha) {
+  std::string r = "\"";
+  size_t caracteres = 0, i = 0;
+  for (; i < Linha.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(Linha[i]);
+    if ((c & 0xC0) != 0x80 && ++caracteres > 60) break;
+    r += c < 32 || c == 127 ? ' ' : static_cast<char>(c);
+  }
+  return r + (i < Linha.size() ? "…\"" : "\"");
+}
+
+// The number of the line (from 1) that holds byte APos of Texto, lines ending at CR, LF or CRLF.
+uint32_t LinhaDe(std::string_view Texto, size_t APos) {
+  uint32_t linha = 1;
+  for (size_t i = 0; i < APos && i < Texto.size(); ++i)
+    if (Texto[i] == '\n' || (Texto[i] == '\r' && (i + 1 >= Texto.size() || Texto[i + 1] != '\n'))) ++linha;
+  return linha;
 }
 
 // The catalogues parsed in this process, the most recently used first. A few sources
@@ -155,61 +189,176 @@ size_t HashOrigem(const TOrigem& o) {
 
 }  // namespace
 
-TCatalogoIni::TCatalogoIni(std::string_view AnsiText) {
-  const std::string text = AnsiToNativeString(AnsiText);
-  std::string_view rest(text);
-  TSection* current = nullptr;  // null before the first section and under a repeated one
-  sections_.reserve(AnsiText.size() / 64 + 8);
-  while (!rest.empty()) {
-    size_t eol = rest.find_first_of("\r\n");
-    std::string_view raw = rest.substr(0, eol);
-    if (eol == std::string_view::npos) {
-      rest = {};
-    } else {
-      size_t next = eol + 1;
-      if (rest[eol] == '\r' && next < rest.size() && rest[next] == '\n') ++next;
-      rest.remove_prefix(next);
-    }
-    AdicionarLinha(raw, current);
+// The state of one reading: the section open (null before the first one and, leniently,
+// under a repeated one) and, for an installation's file, its name and the line read.
+struct TCatalogoIni::TLeitura {
+  const std::string* Arquivo = nullptr;  // an installation's file: a line that cannot be read is refused
+  int64_t Atual = -1;
+  uint32_t Linha = 0;
+
+  [[noreturn]] void Recusar(std::string_view ALinha, const std::string& ACausa) const {
+    CatalogoInutilizavel(*Arquivo, "linha " + std::to_string(Linha) + " (" + Citar(ALinha) + "): " + ACausa);
   }
+};
+
+TCatalogoIni::TCatalogoIni(std::string_view Texto) {
+  TLeitura l;
+  LerTexto(DecodeTextFileBytes(Texto), l);
 }
 
 TCatalogoIni::TCatalogoIni(const std::vector<std::string>& Linhas) {
-  TSection* current = nullptr;
+  TLeitura l;
   sections_.reserve(Linhas.size() / 8 + 8);
-  for (const std::string& l : Linhas) AdicionarLinha(l, current);
+  for (const std::string& linha : Linhas) {
+    ++l.Linha;
+    AdicionarLinha(linha, l);
+  }
 }
 
-void TCatalogoIni::AdicionarLinha(std::string_view Linha, TSection*& current) {
-  std::string_view line = TrimView(Linha);
+void TCatalogoIni::LerTexto(std::string_view Texto, TLeitura& L) {
+  sections_.reserve(Texto.size() / 64 + 8);
+  while (!Texto.empty()) {
+    const size_t eol = Texto.find_first_of("\r\n");
+    const std::string_view linha = Texto.substr(0, eol);
+    if (eol == std::string_view::npos) {
+      Texto = {};
+    } else {
+      size_t next = eol + 1;
+      if (Texto[eol] == '\r' && next < Texto.size() && Texto[next] == '\n') ++next;
+      Texto.remove_prefix(next);
+    }
+    ++L.Linha;
+    AdicionarLinha(linha, L);
+  }
+}
+
+std::shared_ptr<const TCatalogoIni> TCatalogoIni::DoArquivo(std::string_view Bytes, const std::string& Arquivo) {
+  // What the byte-order mark states; without one, a NUL is a byte of no text (UTF-16
+  // without its mark reads as one every second byte).
+  std::string texto;
+  const bool utf8 = Bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  const bool utf16 = Bytes.substr(0, 2) == "\xFF\xFE" || Bytes.substr(0, 2) == "\xFE\xFF";
+  if (utf8 || utf16) {
+    texto = DecodeTextFileBytes(Bytes);
+    if (!TemSecao(texto)) CatalogoInutilizavel(Arquivo, "não é um catálogo, não tem nenhuma seção ([nome])");
+    if (utf8 && !IsValidUtf8(texto)) {
+      // The first line that is not UTF-8.
+      size_t inicio = 0;
+      for (;;) {
+        size_t fim = texto.find_first_of("\r\n", inicio);
+        if (fim == std::string::npos) fim = texto.size();
+        if (!IsValidUtf8(std::string_view(texto).substr(inicio, fim - inicio))) break;
+        inicio = fim + 1;
+      }
+      CatalogoInutilizavel(Arquivo, "linha " + std::to_string(LinhaDe(texto, inicio)) +
+                                        ": o arquivo começa com a marca de UTF-8 (BOM), mas esta linha tem bytes "
+                                        "que não são UTF-8; salve o arquivo de novo como UTF-8");
+    }
+  } else if (!TemSecao(Bytes)) {
+    CatalogoInutilizavel(Arquivo, "não é um catálogo, não tem nenhuma seção ([nome])");
+  }
+  const std::string_view bytesDoTexto = utf8 || utf16 ? std::string_view(texto) : Bytes;
+  const size_t nulo = bytesDoTexto.find('\0');
+  if (nulo != std::string_view::npos)
+    CatalogoInutilizavel(Arquivo, "linha " + std::to_string(LinhaDe(bytesDoTexto, nulo)) +
+                                      ": tem um byte nulo (0), que não há num texto: salve o catálogo como "
+                                      "Windows-1252 ou UTF-8 (um arquivo UTF-16 precisa começar com a sua marca, o "
+                                      "BOM)");
+  if (!utf8 && !utf16) texto = DecodeTextFileBytes(Bytes);
+
+  std::shared_ptr<TCatalogoIni> r(new TCatalogoIni());
+  r->FOrigem = "catálogo da instalação " + Arquivo;
+  TLeitura l;
+  l.Arquivo = &Arquivo;
+  r->LerTexto(texto, l);
+  return r;
+}
+
+void TCatalogoIni::AdicionarLinha(std::string_view Linha, TLeitura& L) {
+  const std::string_view line = TrimView(Linha);
   if (line.empty() || line.front() == ';') return;
+  const bool estrito = L.Arquivo != nullptr;
   if (EhCabecalho(line)) {
-    std::string_view name = TrimView(line.substr(1, line.size() - 2));
+    const std::string_view name = TrimView(line.substr(1, line.size() - 2));
+    if (estrito && name.empty()) L.Recusar(line, "o cabeçalho de seção não tem nome");
     std::string fold = Fold(name);
-    if (index_.count(fold) != 0) {
-      current = nullptr;
+    const auto it = index_.find(fold);
+    if (it != index_.end()) {
+      if (estrito)
+        L.Recusar(line, "a seção [" + std::string(name) + "] aparece de novo (ela começa na linha " +
+                            std::to_string(sections_[it->second].Linha) +
+                            "): cada seção aparece uma vez só; junte as linhas das duas");
+      L.Atual = -1;
       return;
     }
+    L.Atual = static_cast<int64_t>(sections_.size());
     index_.emplace(std::move(fold), static_cast<uint32_t>(sections_.size()));
-    sections_.push_back(TSection{std::string(name), {}});
-    current = &sections_.back();
+    sections_.push_back(TSection{std::string(name), {}, L.Linha, nullptr});
     return;
   }
-  if (current == nullptr) return;
-  size_t eq = line.find('=');
-  if (eq == std::string_view::npos) return;
-  std::string_view key = TrimView(line.substr(0, eq));
-  if (key.empty()) return;
+  if (estrito && line.front() == '[')
+    L.Recusar(line, "a linha começa com \"[\", mas não é um cabeçalho de seção, que termina em \"]\" e não tem "
+                    "mais nada depois dele ([código IBGE] ou [nome do provedor])");
+  const size_t eq = line.find('=');
+  if (estrito) {
+    if (eq == std::string_view::npos)
+      L.Recusar(line, "a linha não é um cabeçalho de seção ([nome]), um comentário (começa com \";\") nem uma "
+                      "chave (nome=valor)");
+    if (L.Atual < 0) L.Recusar(line, "a linha está antes da primeira seção ([nome])");
+  }
+  if (L.Atual < 0 || eq == std::string_view::npos) return;
+  const std::string_view key = TrimView(line.substr(0, eq));
+  if (key.empty()) {
+    if (estrito) L.Recusar(line, "falta o nome da chave antes do \"=\"");
+    return;
+  }
+  TSection& secao = sections_[static_cast<size_t>(L.Atual)];
+  const std::string_view value = TrimView(line.substr(eq + 1));
   std::string fold = Fold(key);
-  for (const TKey& k : current->Keys)
-    if (k.Fold == fold) return;
-  current->Keys.push_back(TKey{std::string(key), std::move(fold), std::string(TrimView(line.substr(eq + 1)))});
+  if (const TKey* antes = secao.Find(fold)) {
+    if (estrito)
+      L.Recusar(line, "a chave " + std::string(key) + " aparece de novo na seção [" + secao.Name +
+                          "] (ela está na linha " + std::to_string(antes->Linha) + "): deixe uma só");
+    return;
+  }
+  // Every value of a catalogue is a name, a code or an address: a comment after it is a mistake.
+  if (const size_t p = estrito ? InicioDeComentarioNoValor(value) : std::string_view::npos;
+      p != std::string_view::npos)
+    L.Recusar(line, "o valor da chave " + std::string(key) + " tem um comentário depois dele (" +
+                        Citar(value.substr(p)) +
+                        "): no catálogo o \";\" só começa um comentário no começo da linha; ponha o "
+                        "comentário numa linha só dele");
+  secao.Add(TKey{std::string(key), std::move(fold), std::string(value), L.Linha});
 }
 
-std::shared_ptr<const TCatalogoIni> TCatalogoIni::Obter(std::string_view AnsiText) {
+namespace {
+// Up to this many keys a section is looked through; past it, it has an index.
+constexpr size_t kChavesSemIndice = 32;
+}  // namespace
+
+const TCatalogoIni::TKey* TCatalogoIni::TSection::Find(const std::string& AFold) const {
+  if (Indice) {
+    const auto it = Indice->find(AFold);
+    return it == Indice->end() ? nullptr : &Keys[it->second];
+  }
+  for (const TKey& k : Keys)
+    if (k.Fold == AFold) return &k;
+  return nullptr;
+}
+
+void TCatalogoIni::TSection::Add(TKey AKey) {
+  if (!Indice && Keys.size() == kChavesSemIndice) {
+    Indice = std::make_unique<std::unordered_map<std::string, uint32_t>>();
+    for (size_t i = 0; i < Keys.size(); ++i) Indice->emplace(Keys[i].Fold, static_cast<uint32_t>(i));
+  }
+  if (Indice) Indice->emplace(AKey.Fold, static_cast<uint32_t>(Keys.size()));
+  Keys.push_back(std::move(AKey));
+}
+
+std::shared_ptr<const TCatalogoIni> TCatalogoIni::Obter(std::string_view Texto) {
   static TCacheCatalogos<std::string> cache;
-  return cache.Obter(std::string(AnsiText), std::hash<std::string_view>{}(AnsiText),
-                     [&] { return std::make_shared<const TCatalogoIni>(AnsiText); });
+  return cache.Obter(std::string(Texto), std::hash<std::string_view>{}(Texto),
+                     [&] { return std::make_shared<const TCatalogoIni>(Texto); });
 }
 
 std::shared_ptr<const TCatalogoIni> TCatalogoIni::ObterDasLinhas(const std::vector<std::string>& Linhas) {
@@ -232,12 +381,19 @@ std::shared_ptr<const TCatalogoIni> TCatalogoIni::ObterDaOrigem(std::string_view
     o.Tamanho = static_cast<uint64_t>(st.st_size);
     o.Modificado = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     o.Alterado = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return cache.Obter(o, HashOrigem(o), [&] { return std::make_shared<const TCatalogoIni>(arquivo.Ler()); });
+    return cache.Obter(o, HashOrigem(o), [&] { return DoArquivo(arquivo.Ler(), arquivo.Caminho()); });
   }
+  // The embedded text, and the file that would have replaced it (named by the messages).
   TOrigem o;
+  o.Caminho = arquivo.Caminho();
   o.Embutido = TextoEmbutido.data();
   o.Tamanho = TextoEmbutido.size();
-  return cache.Obter(o, HashOrigem(o), [&] { return std::make_shared<const TCatalogoIni>(TextoEmbutido); });
+  return cache.Obter(o, HashOrigem(o), [&] {
+    auto r = std::make_shared<TCatalogoIni>(TextoEmbutido);
+    r->FOrigem = "catálogo embutido no programa";
+    if (!o.Caminho.empty()) r->FOrigem += " (não existe o arquivo " + o.Caminho + ", que o substituiria)";
+    return std::shared_ptr<const TCatalogoIni>(std::move(r));
+  });
 }
 
 const TCatalogoIni::TSection* TCatalogoIni::FindSection(std::string_view Section) const {
@@ -246,10 +402,8 @@ const TCatalogoIni::TSection* TCatalogoIni::FindSection(std::string_view Section
 }
 
 const std::string* TCatalogoIni::FindKey(const TSection& s, std::string_view Ident) {
-  const std::string fold = Fold(Ident);
-  for (const TKey& k : s.Keys)
-    if (k.Fold == fold) return &k.Value;
-  return nullptr;
+  const TKey* k = s.Find(Fold(Ident));
+  return k == nullptr ? nullptr : &k->Value;
 }
 
 bool TCatalogoIni::SectionExists(std::string_view Section) const { return FindSection(Section) != nullptr; }
@@ -285,7 +439,10 @@ std::vector<std::string> TCatalogoIni::Sections() const {
 
 std::string LerArquivoCatalogo(std::string_view Arquivo) {
   TArquivoCatalogo arquivo(Arquivo);
-  return arquivo.Aberto() ? arquivo.Ler() : std::string();
+  if (!arquivo.Aberto()) return std::string();
+  std::string r = arquivo.Ler();
+  TCatalogoIni::DoArquivo(r, arquivo.Caminho());
+  return r;
 }
 
 }  // namespace vexa

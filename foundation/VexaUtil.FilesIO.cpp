@@ -82,11 +82,18 @@ int TArquivoAberto::Ler(char* ADestino, size_t ATamanho) {
   }
 }
 
-bool TArquivoAberto::LerTudo(std::string& ATexto) {
-  ATexto.assign(Tamanho() + 1, '\0');  // one more, so that the end is seen without growing
+bool TArquivoAberto::LerTudo(std::string& ATexto, size_t AMaximo) {
+  // One more than the content, so that the end (or a file past AMaximo) is seen without growing.
+  const size_t limite = AMaximo == SIZE_MAX ? AMaximo : AMaximo + 1;
+  ATexto.assign(std::min(Tamanho(), AMaximo) + 1, '\0');
   size_t lidos = 0;
   for (;;) {
-    if (lidos == ATexto.size()) ATexto.resize(ATexto.size() * 2);  // a file that grew
+    if (lidos == ATexto.size()) ATexto.resize(std::min(ATexto.size() * 2, limite));  // a file that grew
+    if (lidos == limite) {
+      ATexto.clear();
+      Erro = EFBIG;
+      return false;
+    }
     const int n = Ler(ATexto.data() + lidos, ATexto.size() - lidos);
     if (n < 0) return false;
     if (n == 0) break;

@@ -41,8 +41,9 @@ public:
   size_t Tamanho() const { return Stat.st_size > 0 ? static_cast<size_t>(Stat.st_size) : 0; }
   // Up to ATamanho bytes; 0 at the end, -1 on a failure (then Erro).
   int Ler(char* ADestino, size_t ATamanho);
-  // The rest of the file: false with Erro.
-  bool LerTudo(std::string& ATexto);
+  // The rest of the file, at most AMaximo bytes: false with Erro (EFBIG when the file holds
+  // more, found without reading past AMaximo + 1 bytes, whatever its size says).
+  bool LerTudo(std::string& ATexto, size_t AMaximo = SIZE_MAX);
 
   int Fd = -1;
   int Erro = 0;

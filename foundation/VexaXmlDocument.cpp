@@ -384,9 +384,20 @@ void ExaminarOndeParou(xmlParserCtxtPtr c, const TTextoLido& ATexto, TFalhaDoPar
   if (!c || !c->input || c->inputNr != 1 || !c->input->cur || !c->input->base) return;
   const xmlParserInputBufferPtr buf = c->input->buf;
   if (buf && buf->encoder) {
+    if (c->input->cur < c->input->end) {
+      // The converted text (UTF-8) where the parser's cursor stands: a character XML does
+      // not admit (the parser names another one in some places, as the one before it in
+      // a comment).
+      const std::string_view aqui(reinterpret_cast<const char*>(c->input->cur),
+                                  std::min<size_t>(4, static_cast<size_t>(c->input->end - c->input->cur)));
+      size_t q = 0;
+      if (const char32_t ch = Utf8Next(aqui, q); !CaractereDoXml(ch)) AFalha.Caractere = static_cast<long>(ch);
+      return;
+    }
     // A text the parser converts: a conversion that failed ends the converted text,
-    // and the parser stops at its end, where the bytes it could not convert begin.
-    if (buf->error == 0 || c->input->cur < c->input->end) return;
+    // and the parser stops at its end, where the bytes it could not convert begin (some
+    // converters, US-ASCII's among them, stop without noting the failure: the bytes left
+    // after the place the parser read up to tell it).
     const long lido = xmlByteConsumed(c);
     if (lido < 0) return;
     const std::string nome = UpperCase(buf->encoder->name ? buf->encoder->name : "");
@@ -449,12 +460,28 @@ std::string ErroDoParser(const TFalhaDoParse& AFalha) {
   return msg;
 }
 
+// The line and column of AFalha, a fault in a text that AAntes comes before in a larger
+// one, made those of the larger text.
+void NoTextoMaior(TFalhaDoParse& AFalha, std::string_view AAntes) {
+  if (AAntes.empty() || AFalha.Linha <= 0) return;
+  const size_t quebra = AAntes.rfind('\n');
+  if (AFalha.Linha == 1 && AFalha.Coluna > 0) {
+    // The characters of the larger text's line before the part (UTF-8: the bytes that
+    // begin one).
+    const std::string_view linha = quebra == std::string_view::npos ? AAntes : AAntes.substr(quebra + 1);
+    for (const char b : linha)
+      if ((static_cast<unsigned char>(b) & 0xC0) != 0x80) ++AFalha.Coluna;
+  }
+  AFalha.Linha += static_cast<int>(std::count(AAntes.begin(), AAntes.end(), '\n'));
+}
+
 // Parses a document from memory with the safe options (url: the base name of the
 // document, or null); raises EVexaXmlException saying where the text breaks and how
 // (ErroDoParser) on failure. With a record, the elements' places in the text are noted
-// in it.
+// in it. AAntes: what comes before the text in a larger one whose line and column a
+// fault is told at (none: the text's own).
 xmlDocPtr SafeParse(const TTextoLido& text, const char* url, TRegistroFaixas* registro = nullptr,
-                    int opcoes = 0) {
+                    int opcoes = 0, std::string_view AAntes = {}) {
   EnsureLibXml();
   if (text.size() > static_cast<size_t>(INT_MAX)) throw EVexaXmlException("Documento XML muito grande.");
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
@@ -500,6 +527,7 @@ xmlDocPtr SafeParse(const TTextoLido& text, const char* url, TRegistroFaixas* re
       falha.Coluna = ctxt->lastError.int2;
     }
     xmlFreeParserCtxt(ctxt);
+    NoTextoMaior(falha, AAntes);
     throw EVexaXmlException(ErroDoParser(falha));
   }
   xmlFreeParserCtxt(ctxt);
@@ -1375,7 +1403,7 @@ void TVexaXmlDocument::CarregarComFonte(std::shared_ptr<const std::string> AText
 
 void TVexaXmlDocument::CarregarComFonte(std::shared_ptr<const std::string> ATexto, size_t AInicio, size_t AFim,
                                         const char* AUrl, bool ATextoUTF8, const TVexaXmlPoda* APoda,
-                                        const TTrechoRecebido* AOrigem) {
+                                        const TTrechoRecebido* AOrigem, bool ALugarNoTexto) {
   if (!ATexto || AInicio > AFim || AFim > ATexto->size())
     throw EVexaXmlException("Parte do texto fora do texto.");
   auto fonte = std::make_unique<TFonte>();
@@ -1388,12 +1416,14 @@ void TVexaXmlDocument::CarregarComFonte(std::shared_ptr<const std::string> AText
   // there as the parse comes to them: the part is not copied to put them in.
   const TTextoLido lido = AOrigem ? TTextoLido(parte, AOrigem->FimAbertura() - AInicio, AOrigem->Declaracoes())
                                   : TTextoLido(parte);
-  TakeDocument(SafeParse(lido, AUrl, &registro, ATextoUTF8 ? XML_PARSE_IGNORE_ENC : 0));
+  const std::string_view antes =
+      ALugarNoTexto ? std::string_view(*fonte->Texto).substr(0, AInicio) : std::string_view();
+  TakeDocument(SafeParse(lido, AUrl, &registro, ATextoUTF8 ? XML_PARSE_IGNORE_ENC : 0, antes));
   const bool comFaixas = registro.Valido && !(xmlDocInternal && xmlDocInternal->intSubset);
   if (registro.Podou && !comFaixas) {
     // A closed element is only whole with its place in the text: without the places
     // (a text the parser converted, a document type), the tree is built whole.
-    CarregarComFonte(fonte->Texto, AInicio, AFim, AUrl, ATextoUTF8, nullptr, AOrigem);
+    CarregarComFonte(fonte->Texto, AInicio, AFim, AUrl, ATextoUTF8, nullptr, AOrigem, ALugarNoTexto);
     return;
   }
   if (!comFaixas) return;
@@ -1432,8 +1462,8 @@ void TVexaXmlDocument::LoadFromXml(std::shared_ptr<const std::string> AXmlDocume
 }
 
 void TVexaXmlDocument::LoadFromXml(std::shared_ptr<const std::string> ATexto, size_t AInicio, size_t AFim,
-                                   const TVexaXmlPoda& APoda, bool ATextoUTF8) {
-  CarregarComFonte(std::move(ATexto), AInicio, AFim, nullptr, ATextoUTF8, &APoda);
+                                   const TVexaXmlPoda& APoda, bool ATextoUTF8, bool ALugarNoTexto) {
+  CarregarComFonte(std::move(ATexto), AInicio, AFim, nullptr, ATextoUTF8, &APoda, nullptr, ALugarNoTexto);
 }
 
 bool TVexaXmlDocument::CarregarSecaoCData(const TVexaXmlNode& ANo, const TVexaXmlPoda& APoda) {

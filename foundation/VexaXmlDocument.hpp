@@ -471,9 +471,10 @@ public:
   // The same on the part [AInicio, AFim) of a text held with others (a document carried
   // inside it): the document holds the whole text, not a copy of the part, and the places
   // of its elements are places in the whole text (XmlComoDocumento and TrechoRecebido give
-  // them from there). A range outside the text raises.
+  // them from there). A range outside the text raises. The line and column of a fault
+  // are counted in the part, or, with ALugarNoTexto, in the whole text.
   void LoadFromXml(std::shared_ptr<const std::string> ATexto, size_t AInicio, size_t AFim,
-                   const TVexaXmlPoda& APoda, bool ATextoUTF8);
+                   const TVexaXmlPoda& APoda, bool ATextoUTF8, bool ALugarNoTexto = false);
   // The document ANo (an element of another document) carries as its one CDATA section,
   // parsed where it stands in the text ANo's document was parsed from, as the part above
   // (ATextoUTF8: the bytes are that text's UTF-8); blanks around the section and at the
@@ -518,8 +519,10 @@ private:
   // The same on the part [AInicio, AFim) of ATexto, the places noted in the whole text.
   // With AOrigem (that part, as a document taken out of ATexto), its declarations are
   // read on the root's start tag, where the part stands, and the document is that part.
+  // With ALugarNoTexto, a fault's line and column are those of the whole text.
   void CarregarComFonte(std::shared_ptr<const std::string> ATexto, size_t AInicio, size_t AFim, const char* AUrl,
-                        bool ATextoUTF8, const TVexaXmlPoda* APoda, const TTrechoRecebido* AOrigem = nullptr);
+                        bool ATextoUTF8, const TVexaXmlPoda* APoda, const TTrechoRecebido* AOrigem = nullptr,
+                        bool ALugarNoTexto = false);
   // The tree no longer is the text it was parsed from.
   void DescartarFonte();
   // Frees the libxml2 document and the wrappers of its tree at once: the wrappers leave

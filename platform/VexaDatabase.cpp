@@ -61,26 +61,57 @@ std::string TVexaDbValue::AsString() const {
   }
 }
 
+namespace {
+
+constexpr const char* kInteiro = "um número inteiro";
+constexpr const char* kInteiro64 = "um número inteiro entre -9223372036854775808 e 9223372036854775807";
+constexpr const char* kInteiro32 = "um número inteiro entre -2147483648 e 2147483647";
+
+// A decimal text whose fraction is only zeros ("1001.00", as a DECIMAL column of SQL Server
+// comes through ODBC) without its fraction; any other text as it is.
+std::string SemFracaoNula(const std::string& s) {
+  const size_t ponto = s.find('.');
+  if (ponto == std::string::npos || ponto == 0 || ponto + 1 == s.size()) return s;
+  for (size_t i = ponto + 1; i < s.size(); ++i)
+    if (s[i] != '0') return s;
+  return s.substr(0, ponto);
+}
+
+}  // namespace
+
+EVexaDbError TVexaDbValue::NaoE(const std::string& AValor, const char* AEsperado) const {
+  return EVexaDbError(FOrigem ? FOrigem->ValorInvalido(AValor, AEsperado) : "'" + AValor + "' não é " + AEsperado);
+}
+
 int64_t TVexaDbValue::AsInteger() const {
   switch (FKind) {
     case Kind::Null: return 0;
     case Kind::Integer: return FInt;
-    case Kind::Float: return static_cast<int64_t>(std::trunc(FFloat));
+    case Kind::Float: {
+      // A real number stands for an integer only when it is one and int64 holds it: its
+      // fraction is never cut, nor a number beyond the range wrapped (2^63 itself is out).
+      if (!std::isfinite(FFloat) || std::trunc(FFloat) != FFloat) throw NaoE(AsString(), kInteiro);
+      if (FFloat < -9223372036854775808.0 || FFloat >= 9223372036854775808.0) throw NaoE(AsString(), kInteiro64);
+      return static_cast<int64_t>(FFloat);
+    }
     default: {
-      std::string s(TrimBlanks(FText));
-      if (s.empty()) return 0;
+      const std::string lido(TrimBlanks(FText));
+      if (lido.empty()) return 0;
+      const std::string s = SemFracaoNula(lido);
       char* end = nullptr;
       errno = 0;
       long long v = std::strtoll(s.c_str(), &end, 10);
-      if (errno != 0 || end == s.c_str() || *end != '\0')
-        throw EVexaDbError(FOrigem ? FOrigem->ValorInvalido(s, errno == ERANGE
-                                                                   ? "um número inteiro entre -9223372036854775808 e "
-                                                                     "9223372036854775807"
-                                                                   : "um número inteiro")
-                                   : "'" + s + "' não é um valor inteiro válido");
+      if (errno != 0 || end == s.c_str() || *end != '\0') throw NaoE(lido, errno == ERANGE ? kInteiro64 : kInteiro);
       return v;
     }
   }
+}
+
+int TVexaDbValue::AsInt32() const {
+  const int64_t v = AsInteger();
+  if (v < -2147483648LL || v > 2147483647LL)
+    throw NaoE(FKind == Kind::Text ? std::string(TrimBlanks(FText)) : AsString(), kInteiro32);
+  return static_cast<int>(v);
 }
 
 double TVexaDbValue::AsFloat() const {
@@ -93,8 +124,7 @@ double TVexaDbValue::AsFloat() const {
       if (s.empty()) return 0;
       char* end = nullptr;
       double v = std::strtod(s.c_str(), &end);
-      if (end == s.c_str() || *end != '\0')
-        throw EVexaDbError(FOrigem ? FOrigem->ValorInvalido(s, "um número") : "'" + s + "' não é um valor numérico válido");
+      if (end == s.c_str() || *end != '\0') throw NaoE(s, "um número");
       return v;
     }
   }

@@ -24,13 +24,14 @@ public:
 enum class TVexaDbDialect { TSql, SQLite };
 
 // Where a value of a result came from, for the message of a value that cannot be read as
-// asked (AsInteger, AsFloat): a connection that knows the column and what the run is doing
-// gives the values it returns one, and the message then names them and says what to do.
+// asked (AsInteger, AsInt32, AsFloat): a connection that knows the column and what the run
+// is doing gives the values it returns one, and the message then names them and says what
+// to do.
 class TVexaDbOrigem {
 public:
   virtual ~TVexaDbOrigem() = default;
-  // The message for the value AValor (a text), which is not AEsperado ("um número inteiro",
-  // "um número").
+  // The message for the value AValor (as text), which is not AEsperado ("um número inteiro",
+  // "um número inteiro entre -2147483648 e 2147483647", "um número").
   virtual std::string ValorInvalido(const std::string& AValor, const char* AEsperado) const = 0;
 };
 
@@ -50,9 +51,13 @@ public:
   bool IsNull() const { return FKind == Kind::Null; }
   // NULL gives an empty text; numbers their decimal form ('.' as decimal point).
   std::string AsString() const;
-  // NULL gives 0; a float is truncated; a text must hold a whole number (blanks around
-  // it allowed), else EVexaDbError (with the message of the value's origin, when it has one).
+  // NULL gives 0; a float must be a whole number that int64 holds (its fraction is never
+  // cut); a text must hold a whole number (blanks around it allowed; a fraction of zeros
+  // only, "1001.00", as decimal columns come through ODBC, is no fraction); else
+  // EVexaDbError (with the message of the value's origin, when it has one).
   int64_t AsInteger() const;
+  // AsInteger, for a field of 32 bits: a number beyond them raises as AsInteger does.
+  int AsInt32() const;
   // NULL gives 0; a text must hold a number with '.' as decimal point, else EVexaDbError as
   // AsInteger's.
   double AsFloat() const;
@@ -61,6 +66,9 @@ public:
   const TVexaDbOrigem* Origem() const { return FOrigem.get(); }
 
 private:
+  // The error for a value (as text) that is not AEsperado.
+  EVexaDbError NaoE(const std::string& AValor, const char* AEsperado) const;
+
   Kind FKind = Kind::Null;
   int64_t FInt = 0;
   double FFloat = 0;

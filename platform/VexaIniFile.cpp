@@ -731,4 +731,10 @@ bool TMemIniFile::IniTextToDateTime(std::string_view Text, TDateTime& Value) {
 // Text file bytes to UTF-8 by the rules of LoadFromFile.
 std::string DecodeTextFileBytes(std::string_view Bytes) { return DecodeFileBytes(Bytes); }
 
+size_t InicioDeComentarioNoValor(std::string_view Value) {
+  for (size_t p = Value.find(';'); p != std::string_view::npos; p = Value.find(';', p + 1))
+    if (p > 0 && (Value[p - 1] == ' ' || Value[p - 1] == '\t')) return p;
+  return std::string_view::npos;
+}
+
 }  // namespace vexa

@@ -128,4 +128,10 @@ using TCustomIniFile = TMemIniFile;
 // order); without one, valid UTF-8 is kept and anything else is read as Windows-1252.
 std::string DecodeTextFileBytes(std::string_view Bytes);
 
+// Where a comment written after a value begins in Value: its first ';' that follows a blank.
+// An INI line has no such comment (a comment is a line that begins with ';'), so the text
+// is part of the value; a reader refuses it where the value can only be a code or an
+// address. npos when there is none.
+size_t InicioDeComentarioNoValor(std::string_view Value);
+
 }  // namespace vexa

@@ -11,7 +11,10 @@ local test municipality (tests/municipio/municipio_teste.py).
       the schema folder also gets the national standard's schemas
       (NFSeSchemas/PadraoNacional/<version>) and the note holds what the national DPS
       needs, as an installer gives it: ItemListaServico the 6-digit national service
-      code, SerieRPS digits only, the branch's CODIGO_REGIME_TRIBUTARIO 1.
+      code, SerieRPS digits only, no CodigoTributacaoMunicipio (the municipality's own
+      3-digit code, which the demo municipality does not have), the branch's
+      CODIGO_REGIME_TRIBUTARIO 1 (optant ME/EPP), and quorvane.conf the approximate taxes
+      of such a branch ([PadraoNacional] PercentualTributosSN, the file's last section).
   modelos   --pasta DIR --raiz REPO
       the folder of `preparar` for every provider name, made once and kept for the tests
       to copy: DIR/<mark>/base (COPLAN, as `preparar` makes it) and, for each name,
@@ -27,7 +30,7 @@ local test municipality (tests/municipio/municipio_teste.py).
       municipality but Bauhaus's is on the national standard (Provedor=PadraoNacional,
       Versao 1.01), and the [PadraoNacional] section puts the national service's base
       address (emission, DPS and NFS-e queries) at the test municipality's
-      /SefinNacional.
+      /SefinNacional; quorvane.conf keeps the national settings of `preparar --nacional`.
   resultado --pasta DIR --nota CODE
       prints what the run stored for the note.
   chave-agili
@@ -139,6 +142,8 @@ FORA_DO_NACIONAL = ("BAUHAUS",)
 # What the national DPS needs of the demo note, as an installer gives it: the national
 # service code of barbershops and hairdressers (subitem 06.01) and a series of digits.
 ITEM_NACIONAL, SERIE_NACIONAL = "060101", "1"
+# The approximate taxes of the Simples Nacional of the demo branch (ME/EPP), in percent.
+PERCENTUAL_TRIBUTOS_SN = "6,00"
 
 def openssl(*args):
     subprocess.run(["openssl", *args], check=True, capture_output=True)
@@ -310,8 +315,11 @@ def banco(pasta, raiz, provedor, nacional=False):
         db.execute("UPDATE FILIAL SET NFSE_CHAVE_ACESSO = ?, NFSE_LISTA_SERVICO_NFSE = '0601', "
                    "NFSE_CODIGO_CNAE = '9602501' WHERE COD_FILIAL = ?", (CHAVE_BAUHAUS, FILIAL))
     if nacional:
-        db.execute("UPDATE NOTA_SERVICO SET ItemListaServico = ?, SerieRPS = ? WHERE COD_NOTA_SERVICO = ?",
-                   (ITEM_NACIONAL, SERIE_NACIONAL, nota))
+        # The municipal code of the municipal layouts (6 digits) has no place in the DPS, whose
+        # cTribMun is the municipality's own 3-digit code, optional: the demo municipality has
+        # none, so the note leaves it empty.
+        db.execute("UPDATE NOTA_SERVICO SET ItemListaServico = ?, SerieRPS = ?, CodigoTributacaoMunicipio = NULL "
+                   "WHERE COD_NOTA_SERVICO = ?", (ITEM_NACIONAL, SERIE_NACIONAL, nota))
         db.execute("UPDATE FILIAL SET CODIGO_REGIME_TRIBUTARIO = '1' WHERE COD_FILIAL = ?", (FILIAL,))
     db.commit()
     db.close()
@@ -327,7 +335,7 @@ def preparar_pasta(pasta, raiz, provedor, nacional=False):
     nota = banco(pasta, raiz, provedor, nacional)
     with open(os.path.join(pasta, "VELMOR.udl"), "w") as f:
         f.write("[oledb]\n; Everything after this line is an OLE DB initstring\nProvider=SQLite;Data Source=velmor.db\n")
-    configuracao(pasta)
+    configuracao(pasta, nacional=nacional)
     return nota
 
 
@@ -380,10 +388,11 @@ def modelos(args):
     print(conjunto)
 
 
-def configuracao(pasta, porta=None):
+def configuracao(pasta, porta=None, nacional=False):
     """quorvane.conf (mode 0600): the test CA, and the test municipality as the Bauhaus
     service's homologation host once its port is known (without a port, the host already
-    written stays)."""
+    written stays); with nacional, last, the [PadraoNacional] section the demo branch
+    needs there."""
     conf = os.path.join(pasta, "quorvane.conf")
     host = ""
     if porta is not None:
@@ -394,6 +403,8 @@ def configuracao(pasta, porta=None):
     texto = "[HTTPS]\nArquivoCA=certificados/ca.crt\n"
     if host:
         texto += "[Bauhaus]\nHostHomologacao=%s\n" % host
+    if nacional:
+        texto += "[PadraoNacional]\nPercentualTributosSN=%s\n" % PERCENTUAL_TRIBUTOS_SN
     fd = os.open(conf, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
     with os.fdopen(fd, "w") as f:
         f.write(texto)
@@ -446,7 +457,7 @@ def catalogo(args):
     for pasta in pastas:
         with open(os.path.join(pasta, "VexaNFSeXServicos.ini"), "w", encoding="cp1252") as f:
             f.write(texto)
-        configuracao(pasta, args.porta)
+        configuracao(pasta, args.porta, args.nacional)
 
 
 def resultado(args):

@@ -695,16 +695,17 @@ CABECALHO = """\
 ; endereços de produção e homologação de cada serviço) e uma seção por provedor com
 ; os valores que todos os seus municípios compartilham.
 ;
-; Depois de editar este arquivo, salve-o como Windows-1252 ao lado do programa com o
-; nome VexaNFSeXServicos.ini (ou o nome configurado em IniServicos): ele substitui
-; por inteiro o catálogo embutido. Este catálogo embutido traz apenas os provedores
-; e endereços conhecidos pelo projeto; cada instalação pode fornecer o seu.
+; Depois de editar este arquivo, salve-o (em Windows-1252 ou em UTF-8) ao lado do
+; programa com o nome VexaNFSeXServicos.ini (ou o nome configurado em IniServicos):
+; ele substitui por inteiro o catálogo embutido. Este catálogo embutido traz apenas
+; os provedores e endereços conhecidos pelo projeto; cada instalação pode fornecer o seu.
 ;
-; Regras de leitura: nomes de seção e chaves sem distinção de maiúsculas; vale a
-; primeira ocorrência de uma chave; uma seção repetida é ignorada; "*" marca um
-; endereço presente sem valor. Quando o município não tem o endereço de recepção de
-; um ambiente, todos os endereços desse ambiente vêm da seção do provedor; links,
-; namespaces, SoapAction e Params ausentes também vêm da seção do provedor.
+; Regras de leitura: nomes de seção e chaves sem distinção de maiúsculas; cada seção
+; e cada chave de uma seção aparecem uma vez só; um comentário é uma linha que começa
+; com ";" (nunca o fim de uma linha de chave); "*" marca um endereço presente sem
+; valor. Quando o município não tem o endereço de recepção de um ambiente, todos os
+; endereços desse ambiente vêm da seção do provedor; links, namespaces, SoapAction e
+; Params ausentes também vêm da seção do provedor.
 ;
 ; Params: lista de pares Chave:Valor separados por "|" (Chave: sozinha é um
 ; indicador); chaves conhecidas: AliasCidade, CodigoCidade, Assinar, GerarTag,

@@ -244,8 +244,10 @@ void TNFSeR_ABRASFv2::LerValores(const TVexaXmlNode* ANode) {
   };
   auto simNao = [&](const char* tag) { return prov.StrToSimNao(ok, LerStr(no, tag)); };
 
-  // An amount of services that reads as 0 is the net amount ValoresNfse gave.
-  v.ValorServicos = LerDecSenao(no, "ValorServicos", [&v] { return v.ValorLiquidoNfse; });
+  // An amount of services that reads as 0 is the net amount ValoresNfse gave: another
+  // fact, so an unreadable text of it is told with the amount taken.
+  v.ValorServicos =
+      LerDecSenao(no, "ValorServicos", "ValoresNfse/ValorLiquidoNfse", [&v] { return v.ValorLiquidoNfse; });
   v.ValorDeducoes = LerDec(no, "ValorDeducoes");
   seZero(v.AliquotaPis, "AliquotaPis");
   v.RetidoPis = simNao("RetidoPis");

@@ -130,4 +130,20 @@ void TNfseDaResposta::Registrar(TNotaFiscal& ANota) {
   registradas.push_back(std::move(r));
 }
 
+void TNfseDaResposta::GuardarLidosComoZero(const TNotaFiscal& ANota, std::vector<TValorLidoComoZero>&& AValores) {
+  if (AValores.empty()) return;
+  std::vector<TValorLidoComoZero>& v = FLidosComoZero[&ANota];
+  for (TValorLidoComoZero& a : AValores) v.push_back(std::move(a));
+}
+
+std::vector<TValorLidoComoZero> TNfseDaResposta::TirarLidosComoZero(const TNotaFiscal& ANota) {
+  std::vector<TValorLidoComoZero> r;
+  if (FLidosComoZero.empty()) return r;
+  const auto i = FLidosComoZero.find(&ANota);
+  if (i == FLidosComoZero.end()) return r;
+  r = std::move(i->second);
+  FLidosComoZero.erase(i);
+  return r;
+}
+
 }  // namespace vexa

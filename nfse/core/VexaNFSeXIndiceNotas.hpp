@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "VexaNFSeXConversao.hpp"
+#include "VexaNFSeXMesclagem.hpp"
 
 namespace vexa {
 
@@ -90,7 +91,15 @@ public:
   // ANota holds an NFS-e of the answer (nothing without an NFS-e number). Registered
   // again after a listing added to what it states, it is the NFS-e of all it states now.
   void Registrar(TNotaFiscal& ANota);
-  void Limpar() { FPorNumero.clear(); }
+  void Limpar() {
+    FPorNumero.clear();
+    FLidosComoZero.clear();
+  }
+  // The amounts the stored document of ANota (an invoice of the answer) states in a text
+  // that is no number, which its reading told as read as 0: kept for a later listing of
+  // its NFS-e (MesclarListagens), and taken back.
+  void GuardarLidosComoZero(const TNotaFiscal& ANota, std::vector<TValorLidoComoZero>&& AValores);
+  std::vector<TValorLidoComoZero> TirarLidosComoZero(const TNotaFiscal& ANota);
 
 private:
   struct TNfse {
@@ -101,6 +110,7 @@ private:
   };
   static TNfse Identificacao(const TNFSe& ANFSe);
   std::unordered_map<std::string, std::vector<TNfse>> FPorNumero;
+  std::unordered_map<const TNotaFiscal*, std::vector<TValorLidoComoZero>> FLidosComoZero;
 };
 
 }  // namespace vexa

@@ -173,10 +173,26 @@ double TNFSeRClass::LerDec(const TVexaXmlNode* ANode, std::string_view Nome, TVe
 }
 
 void TNFSeRClass::AlertarValorIlegivel(const TVexaXmlNode* ANode, std::string_view Nome, const std::string& ATexto) {
+  AlertarValorTomado(ANode, Nome, ATexto, {}, 0, tcDe2);
+}
+
+void TNFSeRClass::AlertarValorTomado(const TVexaXmlNode* ANode, std::string_view Nome, const std::string& ATexto,
+                                     std::string_view AOutro, double AValor, TVexaTipoCampo Tipo) {
   std::string elemento = ANode->LocalName();
   std::string linha = "Valor ilegível em " + elemento + "/" + std::string(Nome);
-  FValoresIlegiveis.push_back({ListaDeAlertas.size(), linha.size(), std::move(elemento), std::string(Nome)});
-  ListaDeAlertas.push_back(std::move(linha) + ": \"" + ATexto + "\" (lido como 0)");
+  FValoresIlegiveis.push_back(
+      {ListaDeAlertas.size(), linha.size(), std::move(elemento), std::string(Nome), ATexto, AValor == 0});
+  const std::string lido = AValor == 0 ? std::string("lido como 0")
+                                       : "tomado de " + std::string(AOutro) + ": " +
+                                             FormatFloatBr(AValor, FloatMask(static_cast<int16_t>(CasasDecimais(Tipo))));
+  ListaDeAlertas.push_back(std::move(linha) + ": \"" + ATexto + "\" (" + lido + ")");
+}
+
+bool AlertaDeValorIlegivel(std::string_view ADescricao, std::string_view ANome, std::string_view ANumero) {
+  constexpr std::string_view kInicio = "Valor ilegível em ";
+  if (ADescricao.substr(0, kInicio.size()) != kInicio || ANome.empty() || ANumero.empty()) return false;
+  const std::string trecho = "/" + std::string(ANome) + " da NFS-e " + std::string(ANumero) + ": \"";
+  return ADescricao.find(trecho, kInicio.size()) != std::string_view::npos;
 }
 
 void TNFSeRClass::ValorTomadoDeOutroElemento(std::string_view AElemento, std::string_view Nome) {
@@ -187,16 +203,22 @@ void TNFSeRClass::ValorTomadoDeOutroElemento(std::string_view AElemento, std::st
     }
 }
 
-void TNFSeRClass::ConcluirAlertasDeValores() {
+void TNFSeRClass::ConcluirAlertasDeValores(std::vector<TValorLidoComoZero>* ALidosComoZero) {
+  if (ALidosComoZero) ALidosComoZero->clear();
+  if (FValoresIlegiveis.empty()) return;
   const std::string nfse = NFSe && !NFSe->Numero.empty() ? " da NFS-e " + NFSe->Numero : std::string();
   // From the last line back, so that a line dropped moves none of those still to do.
   for (auto it = FValoresIlegiveis.rbegin(); it != FValoresIlegiveis.rend(); ++it) {
     if (it->Linha >= ListaDeAlertas.size()) continue;
-    if (it->Tomado)
+    if (it->Tomado) {
       ListaDeAlertas.erase(ListaDeAlertas.begin() + static_cast<std::ptrdiff_t>(it->Linha));
-    else
-      ListaDeAlertas[it->Linha].insert(it->Posicao, nfse);
+      continue;
+    }
+    ListaDeAlertas[it->Linha].insert(it->Posicao, nfse);
+    if (it->LidoComoZero && ALidosComoZero)
+      ALidosComoZero->push_back({it->Elemento + "/" + it->Nome, std::move(it->Texto), ListaDeAlertas[it->Linha]});
   }
+  if (ALidosComoZero) std::reverse(ALidosComoZero->begin(), ALidosComoZero->end());
   FValoresIlegiveis.clear();
 }
 

@@ -19,6 +19,7 @@
 #include "VexaNFSeXClass.Fwd.hpp"
 #include "VexaNFSeXConversao.hpp"
 #include "VexaNFSeXInterface.hpp"
+#include "VexaNFSeXMesclagem.hpp"
 #include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaXmlReader.hpp"
 
@@ -149,8 +150,9 @@ public:
   // ilegível em <ANode>/<Nome>: \"<text>\" (lido como 0)" (AlertarValorIlegivel).
   double LerDec(const TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo = tcDe2);
   // The same where the reader takes the amount from elsewhere when Nome's reads as 0:
-  // Senao() gives it then (another element, or an amount read before), and a text of
-  // Nome that states no number is told only when Senao() gives 0 too.
+  // Senao() gives it then. Here the other place states the same fact by the layout (the
+  // element of another version of it, say): a text of Nome that states no number is told
+  // only when Senao() gives 0 too.
   template <class F>
   double LerDecSenao(const TVexaXmlNode* ANode, std::string_view Nome, F&& Senao, TVexaTipoCampo Tipo = tcDe2) {
     std::string ilegivel;
@@ -160,19 +162,38 @@ public:
     if (outro == 0 && !ilegivel.empty()) AlertarValorIlegivel(ANode, Nome, ilegivel);
     return outro;
   }
+  // The same where Senao() gives another fact's amount, stated by the element AOutro
+  // ("ValoresNfse/ValorLiquidoNfse"): a text of Nome that states no number is told with
+  // what the invoice holds in its place, "Valor ilegível em <ANode>/<Nome>: \"<text>\"
+  // (tomado de <AOutro>: 78,40)", or "(lido como 0)" when Senao() gives 0.
+  template <class F>
+  double LerDecSenao(const TVexaXmlNode* ANode, std::string_view Nome, std::string_view AOutro, F&& Senao,
+                     TVexaTipoCampo Tipo = tcDe2) {
+    std::string ilegivel;
+    const double v = vexa::LerDec(ANode, Nome, Tipo, &ilegivel);
+    if (v != 0) return v;
+    const double outro = Senao();
+    if (!ilegivel.empty()) AlertarValorTomado(ANode, Nome, ilegivel, AOutro, outro, Tipo);
+    return outro;
+  }
   // Records the alert of the amount of ANode/Nome stated in ATexto, which is no number.
   // Once the document is read (ConcluirAlertasDeValores) the alert names the NFS-e:
   // "Valor ilegível em <ANode>/<Nome> da NFS-e <Numero>: ..." - a page of several NFS-e
   // gives the alerts of all of them in one list.
   void AlertarValorIlegivel(const TVexaXmlNode* ANode, std::string_view Nome, const std::string& ATexto);
+  // The same where the invoice holds AValor, taken from the element AOutro, in its place
+  // (0: read as 0, as above).
+  void AlertarValorTomado(const TVexaXmlNode* ANode, std::string_view Nome, const std::string& ATexto,
+                          std::string_view AOutro, double AValor, TVexaTipoCampo Tipo);
   // The reader took the amount that AElemento/Nome (local names) left at 0 from another
   // element, read later: the alert of its unreadable text, if any, is dropped.
   void ValorTomadoDeOutroElemento(std::string_view AElemento, std::string_view Nome);
   // Once the reading ended (the provider calls it): drops the alerts of amounts taken
   // from elsewhere and puts the number of the NFS-e read (NFSe->Numero, as the document
   // states it) into the others; a document that states no number (an RPS) leaves them
-  // without one.
-  void ConcluirAlertasDeValores();
+  // without one. The amounts of the alerts "(lido como 0)" left go to ALidosComoZero,
+  // when given, in the order of their alerts.
+  void ConcluirAlertasDeValores(std::vector<TValorLidoComoZero>* ALidosComoZero = nullptr);
 
   // ---- IBS/CBS groups in XML. Each takes the element (nullptr: nothing is read)
   // and the target. A code outside its table is kept where the model has a text for it
@@ -401,11 +422,19 @@ private:
   struct TValorIlegivel {
     size_t Linha, Posicao;
     std::string Elemento, Nome;
+    // The text, and whether the alert says it read as 0.
+    std::string Texto;
+    bool LidoComoZero;
     bool Tomado = false;
   };
   std::vector<TValorIlegivel> FValoresIlegiveis;
   std::shared_ptr<const TTabServicos> FTabServicos;
   bool FTabLida = false;
 };
+
+// Whether ADescricao is the alert a reader records for an amount of the NFS-e ANumero that
+// its child ANome (local name, "ValorServicos") states in a text that is no number
+// (TNFSeRClass::AlertarValorTomado), whatever the invoice then holds in its place.
+bool AlertaDeValorIlegivel(std::string_view ADescricao, std::string_view ANome, std::string_view ANumero);
 
 }  // namespace vexa

@@ -13,6 +13,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaXmlBase.hpp"
 #include "VexaXmlDocument.hpp"
 
 namespace vexa {
@@ -464,6 +465,165 @@ void DoServico(TMesclagem& m) {
   QV_FATO(m, Servico.Valores.totalAproxTrib);
 }
 
+// The national layout's groups of the service.
+void DoServicoNacional(TMesclagem& m) {
+  QV_FATO(m, Servico.Valores.tribMun.tribISSQN);
+  QV_FATO(m, Servico.Valores.tribMun.cPaisResult);
+  QV_FATO(m, Servico.Valores.tribMun.tpBM);
+  QV_FATO(m, Servico.Valores.tribMun.nBM);
+  QV_FATO(m, Servico.Valores.tribMun.vRedBCBM);
+  QV_FATO(m, Servico.Valores.tribMun.pRedBCBM);
+  QV_FATO(m, Servico.Valores.tribMun.tpSusp);
+  QV_FATO(m, Servico.Valores.tribMun.nProcesso);
+  QV_FATO(m, Servico.Valores.tribMun.tpImunidade);
+  QV_FATO(m, Servico.Valores.tribMun.pAliq);
+  QV_FATO(m, Servico.Valores.tribMun.tpRetISSQN);
+  QV_FATO(m, Servico.Valores.tribFed.CST);
+  QV_FATO(m, Servico.Valores.tribFed.vBCPisCofins);
+  QV_FATO(m, Servico.Valores.tribFed.pAliqPis);
+  QV_FATO(m, Servico.Valores.tribFed.pAliqCofins);
+  QV_FATO(m, Servico.Valores.tribFed.vPis);
+  QV_FATO(m, Servico.Valores.tribFed.vCofins);
+  QV_FATO(m, Servico.Valores.tribFed.tpRetPisCofins);
+  QV_FATO(m, Servico.Valores.tribFed.vRetCP);
+  QV_FATO(m, Servico.Valores.tribFed.vRetIRRF);
+  QV_FATO(m, Servico.Valores.tribFed.vRetCSLL);
+  QV_FATO(m, Servico.Valores.totTrib.vTotTribFed);
+  QV_FATO(m, Servico.Valores.totTrib.vTotTribEst);
+  QV_FATO(m, Servico.Valores.totTrib.vTotTribMun);
+  QV_FATO(m, Servico.Valores.totTrib.pTotTribFed);
+  QV_FATO(m, Servico.Valores.totTrib.pTotTribEst);
+  QV_FATO(m, Servico.Valores.totTrib.pTotTribMun);
+  QV_FATO(m, Servico.Valores.totTrib.indTotTrib);
+  QV_FATO(m, Servico.Valores.totTrib.pTotTribSN);
+  QV_FATO(m, Servico.comExt.mdPrestacao);
+  QV_FATO(m, Servico.comExt.vincPrest);
+  QV_FATO(m, Servico.comExt.tpMoeda);
+  QV_FATO(m, Servico.comExt.vServMoeda);
+  QV_FATO(m, Servico.comExt.mecAFComexP);
+  QV_FATO(m, Servico.comExt.mecAFComexT);
+  QV_FATO(m, Servico.comExt.movTempBens);
+  QV_FATO(m, Servico.comExt.nDI);
+  QV_FATO(m, Servico.comExt.nRE);
+  QV_FATO(m, Servico.comExt.mdic);
+  QV_FATO(m, Servico.Locacao.categ);
+  QV_FATO(m, Servico.Locacao.objeto);
+  QV_FATO(m, Servico.Locacao.extensao);
+  QV_FATO(m, Servico.Locacao.nPostes);
+  QV_FATO(m, Servico.Evento.xNome);
+  QV_DATA(m, Servico.Evento.dtIni);
+  QV_DATA(m, Servico.Evento.dtFim);
+  QV_FATO(m, Servico.Evento.idAtvEvt);
+  Endereco(m, [](auto& x) -> auto& { return x.Servico.Evento.Endereco; });
+  QV_FATO(m, Servico.ExplRod.categVeic);
+  QV_FATO(m, Servico.ExplRod.nEixos);
+  QV_FATO(m, Servico.ExplRod.rodagem);
+  QV_FATO(m, Servico.ExplRod.sentido);
+  QV_FATO(m, Servico.ExplRod.placa);
+  QV_FATO(m, Servico.ExplRod.codAcessoPed);
+  QV_FATO(m, Servico.ExplRod.codContrato);
+  QV_FATO(m, Servico.infoCompl.idDocTec);
+  QV_FATO(m, Servico.infoCompl.docRef);
+  QV_FATO(m, Servico.infoCompl.xInfComp);
+}
+
+template <class TAcesso>
+void EnderecoExterior(TMesclagem& m, TAcesso a) {
+  QV_FATO_DE(m, a, cPais);
+  QV_FATO_DE(m, a, cEndPost);
+  QV_FATO_DE(m, a, xCidade);
+  QV_FATO_DE(m, a, xEstProvReg);
+}
+
+template <class TAcesso>
+void AliquotasIBSCBS(TMesclagem& m, TAcesso a) {
+  QV_FATO_DE(m, a, vBC);
+  QV_FATO_DE(m, a, vCalcReeRepRes);
+  QV_FATO_DE(m, a, uf.pIBSUF);
+  QV_FATO_DE(m, a, uf.pRedAliqUF);
+  QV_FATO_DE(m, a, uf.pAliqEfetUF);
+  QV_FATO_DE(m, a, mun.pIBSMun);
+  QV_FATO_DE(m, a, mun.pRedAliqMun);
+  QV_FATO_DE(m, a, mun.pAliqEfetMun);
+  QV_FATO_DE(m, a, fed.pCBS);
+  QV_FATO_DE(m, a, fed.pRedAliqCBS);
+  QV_FATO_DE(m, a, fed.pAliqEfetCBS);
+}
+
+// The IBS/CBS groups: the DPS's (what the provider declared) and the NFS-e's (what the
+// tax authority computed).
+void DoIBSCBS(TMesclagem& m) {
+  QV_FATO(m, IBSCBS.finNFSe);
+  QV_FATO(m, IBSCBS.indFinal);
+  QV_FATO(m, IBSCBS.cIndOp);
+  QV_FATO(m, IBSCBS.tpOper);
+  m.Lista("IBSCBS.gRefNFSe", [](auto& x) -> auto& { return x.IBSCBS.gRefNFSe; });
+  QV_FATO(m, IBSCBS.tpEnteGov);
+  QV_FATO(m, IBSCBS.indDest);
+  QV_FATO(m, IBSCBS.dest.CNPJCPF);
+  QV_FATO(m, IBSCBS.dest.NIF);
+  QV_FATO(m, IBSCBS.dest.cNaoNIF);
+  QV_FATO(m, IBSCBS.dest.xNome);
+  QV_FATO(m, IBSCBS.dest.ender.endNac.cMun);
+  QV_FATO(m, IBSCBS.dest.ender.endNac.CEP);
+  EnderecoExterior(m, [](auto& x) -> auto& { return x.IBSCBS.dest.ender.endExt; });
+  QV_FATO(m, IBSCBS.dest.ender.xLgr);
+  QV_FATO(m, IBSCBS.dest.ender.nro);
+  QV_FATO(m, IBSCBS.dest.ender.xCpl);
+  QV_FATO(m, IBSCBS.dest.ender.xBairro);
+  QV_FATO(m, IBSCBS.dest.fone);
+  QV_FATO(m, IBSCBS.dest.email);
+  QV_FATO(m, IBSCBS.imovel.inscImobFisc);
+  QV_FATO(m, IBSCBS.imovel.cCIB);
+  QV_FATO(m, IBSCBS.imovel.ender.CEP);
+  EnderecoExterior(m, [](auto& x) -> auto& { return x.IBSCBS.imovel.ender.endExt; });
+  QV_FATO(m, IBSCBS.imovel.ender.xLgr);
+  QV_FATO(m, IBSCBS.imovel.ender.nro);
+  QV_FATO(m, IBSCBS.imovel.ender.xCpl);
+  QV_FATO(m, IBSCBS.imovel.ender.xBairro);
+  m.Lista("IBSCBS.valores.gReeRepRes.documentos",
+          [](auto& x) -> auto& { return x.IBSCBS.valores.gReeRepRes.documentos; });
+  QV_FATO(m, IBSCBS.valores.trib.gIBSCBS.CST);
+  QV_FATO(m, IBSCBS.valores.trib.gIBSCBS.CSTOutro);
+  QV_FATO(m, IBSCBS.valores.trib.gIBSCBS.cClassTrib);
+  QV_FATO(m, IBSCBS.valores.trib.gIBSCBS.cCredPres);
+  QV_FATO(m, IBSCBS.valores.trib.gIBSCBS.gTribRegular.CSTReg);
+  QV_FATO(m, IBSCBS.valores.trib.gIBSCBS.gTribRegular.CSTRegOutro);
+  QV_FATO(m, IBSCBS.valores.trib.gIBSCBS.gTribRegular.cClassTribReg);
+  QV_FATO(m, IBSCBS.valores.trib.gIBSCBS.gDif.pDifUF);
+  QV_FATO(m, IBSCBS.valores.trib.gIBSCBS.gDif.pDifMun);
+  QV_FATO(m, IBSCBS.valores.trib.gIBSCBS.gDif.pDifCBS);
+
+  QV_FATO(m, infNFSe.IBSCBS.cLocalidadeIncid);
+  QV_FATO(m, infNFSe.IBSCBS.xLocalidadeIncid);
+  QV_FATO(m, infNFSe.IBSCBS.pRedutor);
+  AliquotasIBSCBS(m, [](auto& x) -> auto& { return x.infNFSe.IBSCBS.valores; });
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.vTotNF);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gTribRegular.pAliqEfeRegIBSUF);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gTribRegular.vTribRegIBSUF);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gTribRegular.pAliqEfeRegIBSMun);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gTribRegular.vTribRegIBSMun);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gTribRegular.pAliqEfeRegCBS);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gTribRegular.vTribRegCBS);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gTribCompraGov.pIBSUF);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gTribCompraGov.vIBSUF);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gTribCompraGov.pIBSMun);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gTribCompraGov.vIBSMun);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gTribCompraGov.pCBS);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gTribCompraGov.vCBS);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gIBS.vIBSTot);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gIBS.gIBSCredPres.pCredPresIBS);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gIBS.gIBSCredPres.vCredPresIBS);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gIBS.gIBSUFTot.vDifUF);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gIBS.gIBSUFTot.vIBSUF);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gIBS.gIBSMunTot.vDifMun);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gIBS.gIBSMunTot.vIBSMun);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gCBS.gCBSCredPres.pCredPresCBS);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gCBS.gCBSCredPres.vCredPresCBS);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gCBS.vDifCBS);
+  QV_FATO(m, infNFSe.IBSCBS.totCIBS.gCBS.vCBS);
+}
+
 #undef QV_FATO_DE
 #undef QV_DATA
 #undef QV_FATO
@@ -480,6 +640,8 @@ TMesclagemListagens MesclarListagens(TNFSe& AMantida, TNFSe& AOutra) {
   DoRps(m);
   DasPartes(m);
   DoServico(m);
+  DoServicoNacional(m);
+  DoIBSCBS(m);
   // The listing stored states a cancellation or substitution: the first one's, or the
   // later one, which is stored only for one.
   r.GuardadaComEstado = r.GuardadaComEstado || r.GuardarOutra;
@@ -591,20 +753,52 @@ std::vector<std::string> AlertasPorElemento(const std::string& ANumero, const TM
   return alertas;
 }
 
+// The leaves of ADe that state one of AIlegiveis (named as the alert names the amount,
+// holding its text) and that AOutro states, where they stand, in a number other than 0:
+// for each, its place in AOutro's leaves and the amount's index.
+std::vector<std::pair<const TFolha*, size_t>> IlegiveisComNumeroNaOutra(
+    const std::vector<TValorLidoComoZero>& AIlegiveis, const std::vector<TFolha>& ADe,
+    const std::vector<TFolha>& AOutro) {
+  std::vector<std::pair<const TFolha*, size_t>> r;
+  if (AIlegiveis.empty()) return r;
+  std::unordered_map<std::string, const TFolha*> naOutra;
+  for (const TFolha& f : AOutro) naOutra.emplace(f.Chave, &f);
+  for (const TFolha& f : ADe)
+    for (size_t i = 0; i < AIlegiveis.size(); ++i) {
+      if (f.Nome != AIlegiveis[i].Elemento || f.Texto != AIlegiveis[i].Texto) continue;
+      const auto o = naOutra.find(f.Chave);
+      if (o != naOutra.end() && ObterConteudoDecimal(o->second->No, tcDe2) != 0) r.emplace_back(&f, i);
+    }
+  return r;
+}
+
 // The leaf elements (those without child elements; a signature's aside) the document
 // AXmlPrimeira states that AXmlOutra does not carry where they stand, named as the alerts
 // name them (parent and element), each once, in document order; empty when either is no
-// XML.
-std::vector<std::string> ElementosQueFaltam(const std::string& AXmlPrimeira, const std::string& AXmlOutra) {
+// XML. A leaf of AXmlOutra stating one of AIlegiveisOutra, an amount in a text that is no
+// number, is not carried where AXmlPrimeira states it in a number: named with its text.
+std::vector<std::string> ElementosQueFaltam(const std::string& AXmlPrimeira, const std::string& AXmlOutra,
+                                            const std::vector<TValorLidoComoZero>& AIlegiveisOutra) {
   std::vector<std::string> faltam;
   try {
     TVexaXmlDocument primeira, outra;
     primeira.LoadFromXml(AXmlPrimeira);
     outra.LoadFromXml(AXmlOutra);
     std::set<std::string> naOutra, ditos;
-    for (const TFolha& f : Folhas(outra)) naOutra.insert(f.Chave);
-    for (const TFolha& f : Folhas(primeira))
-      if (!naOutra.count(f.Chave) && ditos.insert(f.Nome).second) faltam.push_back(f.Nome);
+    const std::vector<TFolha> folhasOutra = Folhas(outra);
+    for (const TFolha& f : folhasOutra) naOutra.insert(f.Chave);
+    std::unordered_map<std::string, std::string> ilegiveis;
+    if (!AIlegiveisOutra.empty())
+      for (const auto& [f, i] : IlegiveisComNumeroNaOutra(AIlegiveisOutra, folhasOutra, Folhas(primeira))) {
+        naOutra.erase(f->Chave);
+        ilegiveis.emplace(f->Chave, f->Nome + " (\"" + f->Texto + "\", ilegível)");
+      }
+    for (const TFolha& f : Folhas(primeira)) {
+      if (naOutra.count(f.Chave)) continue;
+      const auto i = ilegiveis.find(f.Chave);
+      const std::string& nome = i == ilegiveis.end() ? f.Nome : i->second;
+      if (ditos.insert(nome).second) faltam.push_back(nome);
+    }
   } catch (const std::exception&) {
     faltam.clear();
   }
@@ -615,14 +809,15 @@ std::vector<std::string> ElementosQueFaltam(const std::string& AXmlPrimeira, con
 
 std::vector<std::string> AlertasDaMesclagem(const std::string& ANumero, const TMesclagemListagens& AMesclagem,
                                             const std::string& AXmlPrimeira, const std::string& AXmlOutra,
-                                            const std::function<bool(const std::string&, TNFSe&)>& ALer) {
+                                            const std::function<bool(const std::string&, TNFSe&)>& ALer,
+                                            const std::vector<TValorLidoComoZero>& AIlegiveisGuardada) {
   const bool guardadaOutra = AMesclagem.GuardarOutra;
   // What the document not stored states that the stored one does not carry: what the
   // invoice took from it, or the cancellation or substitution it did not take.
   std::string faltam;
   if (AMesclagem.Completou || AMesclagem.DeixouEstado)
-    for (const std::string& f : guardadaOutra ? ElementosQueFaltam(AXmlPrimeira, AXmlOutra)
-                                              : ElementosQueFaltam(AXmlOutra, AXmlPrimeira))
+    for (const std::string& f : guardadaOutra ? ElementosQueFaltam(AXmlPrimeira, AXmlOutra, AIlegiveisGuardada)
+                                              : ElementosQueFaltam(AXmlOutra, AXmlPrimeira, AIlegiveisGuardada))
       faltam += (faltam.empty() ? "" : ", ") + f;
 
   const std::vector<TDivergenciaListagens>& divergencias = AMesclagem.Divergencias;
@@ -657,6 +852,21 @@ std::vector<std::string> AlertasDaMesclagem(const std::string& ANumero, const TM
                       ", não traz " + faltam + ", que outra listagem declara; " + nota);
   }
   return alertas;
+}
+
+std::vector<bool> IlegiveisDeclaradosNaOutra(const std::vector<TValorLidoComoZero>& AIlegiveis,
+                                             const std::string& AXml, const std::string& AXmlOutra) {
+  std::vector<bool> r(AIlegiveis.size(), false);
+  if (AIlegiveis.empty()) return r;
+  try {
+    TVexaXmlDocument este, outro;
+    este.LoadFromXml(AXml);
+    outro.LoadFromXml(AXmlOutra);
+    for (const auto& [f, i] : IlegiveisComNumeroNaOutra(AIlegiveis, Folhas(este), Folhas(outro))) r[i] = true;
+  } catch (const std::exception&) {
+    std::fill(r.begin(), r.end(), false);
+  }
+  return r;
 }
 
 }  // namespace vexa

@@ -21,9 +21,12 @@
 //   alert naming the element and its two texts and telling which stays.
 // - Any other fact the stored listing leaves unstated is taken from the other one (so is
 //   the items of a list it leaves empty), with an alert naming the elements of the other
-//   document the stored one does not carry.
+//   document the stored one does not carry. An amount the stored listing states in a
+//   text that is no number (read as 0) is such a fact: its element is named with them,
+//   with its text, and the reading's alert that it read as 0 goes; so does the alert of
+//   an amount the listing not stored states so, where the stored one states it.
 // The national layout's own groups (IBS/CBS, the service's tribMun, tribFed, totTrib,
-// comExt, Locacao, Evento, ExplRod and infoCompl) stay those of the first listing.
+// comExt, Locacao, Evento, ExplRod and infoCompl) are facts like the others.
 //
 // A merge builds no text unless it has something to alert.
 #pragma once
@@ -35,6 +38,15 @@
 namespace vexa {
 
 class TNFSe;
+
+// An amount a listing's document states in a text that is no number, which its reading
+// took as 0: the element as the alerts name it (its parent's and its own local name), the
+// text, and the reading's alert ("Valor ilegível em ... (lido como 0)").
+struct TValorLidoComoZero {
+  std::string Elemento;
+  std::string Texto;
+  std::string Alerta;
+};
 
 // A fact two listings state with different values (or a list both fill with a different
 // number of items), or a cancellation or substitution fact only the listing not stored
@@ -88,9 +100,20 @@ TMesclagemListagens MesclarListagens(TNFSe& AMantida, TNFSe& AOutra);
 // - One naming the leaf elements the document not stored states and the stored one does
 //   not carry, when the invoice took facts from it or left its cancellation or
 //   substitution (those it left are named so, not by the invoice's names, when some
-//   element is missing).
+//   element is missing). AIlegiveisGuardada, the amounts the stored listing states in a
+//   text that is no number, count as not carried where the other document states them
+//   in a number (IlegiveisDeclaradosNaOutra), named with their text: "ValoresNfse/ValorIss
+//   (\"1,6O\", ilegível)".
 std::vector<std::string> AlertasDaMesclagem(const std::string& ANumero, const TMesclagemListagens& AMesclagem,
                                             const std::string& AXmlPrimeira, const std::string& AXmlOutra,
-                                            const std::function<bool(const std::string&, TNFSe&)>& ALer);
+                                            const std::function<bool(const std::string&, TNFSe&)>& ALer,
+                                            const std::vector<TValorLidoComoZero>& AIlegiveisGuardada = {});
+
+// Which of AIlegiveis, amounts the listing of AXml states in a text that is no number, the
+// listing of AXmlOutra states in a number other than 0 where AXml has them: the invoice
+// of the two holds that number (whichever of the two is stored), not 0. All false when
+// either is no XML.
+std::vector<bool> IlegiveisDeclaradosNaOutra(const std::vector<TValorLidoComoZero>& AIlegiveis,
+                                             const std::string& AXml, const std::string& AXmlOutra);
 
 }  // namespace vexa

@@ -128,7 +128,7 @@ bool TVexaNFSeXProvider::Ler(const std::string& aXML, const TVexaXmlNode* ANo, T
   else if (const auto* c = dynamic_cast<const TVexaNFSeX*>(FAOwner))
     r->Relogio = c->Relogio;
   const bool ok = ANo ? r->LerXmlDoNo(*ANo) : r->LerXml();
-  r->ConcluirAlertasDeValores();
+  r->ConcluirAlertasDeValores(&FLidosComoZero);
   FAlertasLeitura = std::move(r->ListaDeAlertas);
   ATipo = r->tpXML;
   aXmlTratado = std::move(r->Arquivo);  // the reader is let go here

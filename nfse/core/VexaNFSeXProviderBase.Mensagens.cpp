@@ -4,6 +4,7 @@
 // list, and the stop of an operation a provider does not offer.
 
 #include <exception>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,30 @@ TNotaFiscal& TVexaNFSeXProvider::NfseUnicaDaResposta(TNotaFiscal& ANova) {
   // does not carry -, with what the other one adds; the rule, and its alerts, are
   // MesclarListagens' and AlertasDaMesclagem's (VexaNFSeXMesclagem.hpp).
   const TMesclagemListagens mesclagem = MesclarListagens(mesma->NFSe(), ANova.NFSe());
+  // The amounts each listing states in a text that is no number, told as read as 0 by its
+  // reading: where the other listing states the amount in a number, the invoice holds
+  // that one, and the alert goes (a stored listing's is named by the merge's alert).
+  std::vector<TValorLidoComoZero> daPrimeira = FNfseDaResposta.TirarLidosComoZero(*mesma);
+  std::vector<TValorLidoComoZero> daOutra = std::move(FLidosComoZero);
+  FLidosComoZero.clear();
+  std::vector<bool> tomadosPrimeira, tomadosOutra;
+  if (!daPrimeira.empty() || !daOutra.empty()) {
+    tomadosPrimeira = IlegiveisDeclaradosNaOutra(daPrimeira, mesma->XmlNfseArmazenado(), ANova.XmlNfseArmazenado());
+    tomadosOutra = IlegiveisDeclaradosNaOutra(daOutra, ANova.XmlNfseArmazenado(), mesma->XmlNfseArmazenado());
+    auto tirar = [](std::vector<std::string>& AAlertas, const std::string& AAlerta) {
+      for (auto a = AAlertas.rbegin(); a != AAlertas.rend(); ++a)
+        if (*a == AAlerta) {
+          AAlertas.erase(std::next(a).base());
+          return;
+        }
+    };
+    for (size_t i = 0; i < daPrimeira.size(); ++i)
+      if (tomadosPrimeira[i]) tirar(FAlertasResposta, daPrimeira[i].Alerta);
+    for (size_t i = 0; i < daOutra.size(); ++i)
+      if (tomadosOutra[i]) tirar(FAlertasLeitura, daOutra[i].Alerta);
+  }
   ReunirAlertasLeitura(*mesma);
+  std::vector<TValorLidoComoZero>& daGuardada = mesclagem.GuardarOutra ? daOutra : daPrimeira;
   if (mesclagem.TemAlertas()) {
     // Elements read again in the later document to name what differs (the reads' own
     // alerts are not the answer's: the listing was read already).
@@ -141,10 +165,17 @@ TNotaFiscal& TVexaNFSeXProvider::NfseUnicaDaResposta(TNotaFiscal& ANova) {
       }
     };
     for (std::string& a : AlertasDaMesclagem(mesma->NFSe().Numero, mesclagem, mesma->XmlNfseArmazenado(),
-                                             ANova.XmlNfseArmazenado(), ler))
+                                             ANova.XmlNfseArmazenado(), ler, daGuardada))
       FAlertasResposta.push_back(std::move(a));
     FAlertasLeitura = std::move(alertasLeitura);
+    FLidosComoZero.clear();
   }
+  // What the stored listing still states read as 0, for a later listing of the NFS-e.
+  const std::vector<bool>& tomadosGuardada = mesclagem.GuardarOutra ? tomadosOutra : tomadosPrimeira;
+  std::vector<TValorLidoComoZero> restantes;
+  for (size_t i = 0; i < daGuardada.size(); ++i)
+    if (!tomadosGuardada[i]) restantes.push_back(std::move(daGuardada[i]));
+  FNfseDaResposta.GuardarLidosComoZero(*mesma, std::move(restantes));
   if (mesclagem.GuardarOutra) mesma->TomarXmlNfse(ANova);
   FNfseDaResposta.Registrar(*mesma);
   notas.Delete(ultima);
@@ -165,6 +196,8 @@ TRpsDaResposta TVexaNFSeXProvider::RpsDaResposta(const TVexaXmlNode* AIdentifica
 
 TNotaFiscal& TVexaNFSeXProvider::ReunirAlertasLeitura(TNotaFiscal& ANota) {
   FAlertasResposta.insert(FAlertasResposta.end(), FAlertasLeitura.begin(), FAlertasLeitura.end());
+  if (FLendoResposta && !FLidosComoZero.empty()) FNfseDaResposta.GuardarLidosComoZero(ANota, std::move(FLidosComoZero));
+  FLidosComoZero.clear();
   return ANota;
 }
 

@@ -224,13 +224,16 @@ void TVexaNFSeXProvider::LevantarFaltaCatalogo(TFaltaCatalogo AFalta) const {
 namespace {
 
 // What an installation adds, and where: the line ALinha in the municipality's section,
-// or (AProvedor not empty) in the provider's, of its own catalogue file.
-std::string CorrecaoCatalogo(const TConfigGeral& g, std::string_view ALinha, std::string_view AProvedor) {
+// or (AProvedor not empty) in the provider's, of its own catalogue file; with
+// ASoProvedor only in the provider's (the national standard reads its addresses there
+// alone, whatever the municipality's section says).
+std::string CorrecaoCatalogo(const TConfigGeral& g, std::string_view ALinha, std::string_view AProvedor,
+                             bool ASoProvedor = false) {
   std::string r = "Acrescente a linha \"" + std::string(ALinha) + "\" à seção ";
   const std::string provedor =
       AProvedor.empty() ? std::string() : "[" + std::string(AProvedor) + "] (todos os municípios do provedor)";
-  // Without a municipality chosen only the provider's section can hold it.
-  if (Trim(g.CodIBGE).empty() || g.CodIBGE == "0") {
+  // Without a municipality chosen (or for a national address) only the provider's section can hold it.
+  if (Trim(g.CodIBGE).empty() || g.CodIBGE == "0" || (ASoProvedor && !provedor.empty())) {
     r += provedor.empty() ? "do município (seu código IBGE)" : provedor;
   } else {
     r += "[" + g.CodIBGE + "]";
@@ -242,15 +245,20 @@ std::string CorrecaoCatalogo(const TConfigGeral& g, std::string_view ALinha, std
 
 std::string PrefixoAmbiente(TVexaTipoAmbiente AAmbiente) { return AAmbiente == taHomologacao ? "Hom" : "Pro"; }
 
+// Whether AChave is an operation's address of the address set.
+bool EnderecoDeOperacao(std::string_view AChave) {
+  for (const auto& campo : CamposEnderecoWebservice())
+    if (AChave == campo.Nome) return true;
+  return false;
+}
+
 // The value of AChave the line of the correction holds, as the installation fills it in.
 std::string ValorDaChave(std::string_view AChave) {
   if (AChave == "NameSpace") return "<namespace do serviço>";
   if (AChave == "XMLNameSpace") return "<namespace das mensagens>";
   if (AChave == "SoapAction") return "<SOAPAction, ou seu início>";
   // The other keys of an address set are operations' addresses.
-  for (const auto& campo : CamposEnderecoWebservice())
-    if (AChave == campo.Nome) return "<endereço da operação>";
-  return "<valor>";
+  return EnderecoDeOperacao(AChave) ? "<endereço da operação>" : "<valor>";
 }
 
 }  // namespace
@@ -286,8 +294,10 @@ std::vector<TFaltaCatalogo> TVexaNFSeXProvider::FaltasNoCatalogo() const {
 TFaltaCatalogo TVexaNFSeXProvider::FaltaChaveCatalogo(std::string_view AValor, TVexaTipoAmbiente AAmbiente) const {
   const std::string provedor = ProvedorToStr(FConfigGeral->Provedor);
   const std::string chave = PrefixoAmbiente(AAmbiente) + std::string(AValor);
+  const bool soProvedor =
+      FConfigGeral->Provedor == proPadraoNacional && (AValor == "LinkURL" || EnderecoDeOperacao(AValor));
   return {MensagemChaveCatalogo(AValor, provedor, AAmbiente),
-          CorrecaoCatalogo(*FConfigGeral, chave + "=" + ValorDaChave(AValor), provedor)};
+          CorrecaoCatalogo(*FConfigGeral, chave + "=" + ValorDaChave(AValor), provedor, soProvedor)};
 }
 
 TFaltaCatalogo TVexaNFSeXProvider::FaltaParametroCatalogo(std::string_view AParametro,
@@ -321,7 +331,7 @@ TFaltaCatalogo TVexaNFSeXProvider::FaltaEnderecoCatalogo(TMetodo AMetodo) const 
   const size_t virgula = semURL.find(',');
   return {std::string(semURL.substr(0, virgula)) + " do provedor " + provedor + " no catálogo de municípios (chave " +
               chaves + ")" + std::string(semURL.substr(virgula)),
-          CorrecaoCatalogo(*FConfigGeral, linha, provedor), true};
+          CorrecaoCatalogo(*FConfigGeral, linha, provedor, FConfigGeral->Provedor == proPadraoNacional), true};
 }
 
 std::string TVexaNFSeXProvider::MensagemChaveCatalogo(std::string_view AChave, std::string_view AProvedor) const {

@@ -595,6 +595,8 @@ private:
   TNotaFiscal& NfseUnicaDaResposta(TNotaFiscal& ANova);
 
   std::vector<std::string> FAlertasLeitura;
+  // The amounts of those alerts that say they read as 0 (TNFSeRClass::ConcluirAlertasDeValores).
+  std::vector<TValorLidoComoZero> FLidosComoZero;
   // The alerts of the documents read from the answer being read; the operation
   // template hands them to the response's Alertas.
   std::vector<std::string> FAlertasResposta;

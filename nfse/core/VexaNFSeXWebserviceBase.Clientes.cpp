@@ -346,6 +346,12 @@ std::string TVexaNFSeXWebservice::GetBaseUrl() const {
 
 bool TVexaNFSeXWebservice::GravarJSON(const std::string& NomeArquivo, const std::string& ConteudoXML,
                                       const std::string& aPath, std::string* AGravado) {
+  return GravarComoEsta(NomeArquivo, MascararCredenciais(StringReplace(ConteudoXML, "<-><->", "", rfReplaceAll)),
+                        aPath, AGravado);
+}
+
+bool TVexaNFSeXWebservice::GravarComoEsta(const std::string& NomeArquivo, const std::string& ABytes,
+                                          const std::string& aPath, std::string* AGravado) {
   if (AGravado) AGravado->clear();
   try {
     const size_t barra = NomeArquivo.rfind('/');
@@ -355,10 +361,9 @@ bool TVexaNFSeXWebservice::GravarJSON(const std::string& NomeArquivo, const std:
     if (SoPath.empty()) SoPath = aPath;
     if (SoPath.empty() && FPConfiguracoes) SoPath = FPConfiguracoes->Arquivos().PathSalvar();
     SoPath = PathWithDelim(SoPath);
-    const std::string conteudo = MascararCredenciais(StringReplace(ConteudoXML, "<-><->", "", rfReplaceAll));
     if (!SoPath.empty()) ForceDirectories(SoPath);
     // The text already holds the bytes to keep; written as they are, mode 0600.
-    WriteToTXT(SoPath + SoNome, conteudo, false, false, false);
+    WriteToTXT(SoPath + SoNome, ABytes, false, false, false);
     if (AGravado) *AGravado = SoPath + SoNome;
     return true;
   } catch (const std::exception& E) {
@@ -408,19 +413,17 @@ void TVexaNFSeXWebservice::SalvarEnvio(const std::string& ADadosSoap, const std:
   }
 }
 
-// The answer is only copied (to take its declaration off) when it is saved. The file
-// written is kept for the messages that name the answer (ResumoRetorno).
+// The answer is saved as it came, byte for byte (credentials masked): no declaration put
+// in front of it or taken out, whatever it holds and whatever encoding it declares, so
+// that the line and column a message gives are those of the file. The file written is
+// kept for the messages that name the answer (ResumoRetorno).
 void TVexaNFSeXWebservice::SalvarRetornoWebService(const std::string& ADadosSoap) {
   FArquivoRetorno.clear();
   if (FPArqResp.empty() || !FPConfiguracoes || !FPConfiguracoes->WebServices().Salvar) return;
   const TVexaNFSeXWebserviceDados d = Dados();
-  const bool comoXml = d.FormatoArqRetornoSoap == tfaXml;
   FPrefixo = GerarPrefixoArquivo();
   const std::string nome = FPrefixo + "-" + FPArqResp + "-soap" + ExtensaoDoFormato(d.FormatoArqRetornoSoap);
-  if (!comoXml && d.ConsultaNFSeTpRetorno != trPDF)
-    FArquivoRetorno = GravarArquivo(nome, RemoverDeclaracaoXML(ADadosSoap), comoXml);
-  else
-    FArquivoRetorno = GravarArquivo(nome, ADadosSoap, comoXml);
+  GravarComoEsta(nome, MascararCredenciais(ADadosSoap), FPath, &FArquivoRetorno);
 }
 
 void TVexaNFSeXWebservice::SalvarRetornoDadosMsg(const std::string& ADadosMsg) {
@@ -797,7 +800,20 @@ std::string TVexaNFSeXWebservice::RetornoIlegivel(const EVexaXmlException& AFalh
     TVexaXmlDocument doc;
     doc.LoadFromXml(std::shared_ptr<const std::string>(FPRetorno), TVexaXmlPoda{2, {}});
   } catch (const EVexaXmlException& E) {
-    return MensagemRespostaIlegivel(ResumoRetorno(), E.what());
+    // Blanks before the declaration (some services answer so) the reading passes over:
+    // where the answer breaks is told from the declaration on, at its line and column in
+    // the answer as received.
+    const std::string& r = *FPRetorno;
+    const size_t inicio = r.find_first_not_of(" \t\r\n");
+    if (inicio == 0 || inicio == std::string::npos || r.compare(inicio, 5, "<?xml") != 0)
+      return MensagemRespostaIlegivel(ResumoRetorno(), E.what());
+    try {
+      TVexaXmlDocument doc;
+      doc.LoadFromXml(std::shared_ptr<const std::string>(FPRetorno), inicio, r.size(), TVexaXmlPoda{2, {}}, false,
+                      true);
+    } catch (const EVexaXmlException& F) {
+      return MensagemRespostaIlegivel(ResumoRetorno(), F.what());
+    }
   }
   return MensagemRespostaIlegivel(ResumoRetorno(), AFalha.what(), true);
 }

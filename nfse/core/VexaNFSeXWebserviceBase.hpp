@@ -381,6 +381,9 @@ protected:
   // written (empty when a log handler took a failure, or without an owner).
   std::string GravarXml(const std::string& NomeArquivo, const std::string& AConteudo);
   std::string GravarArquivo(const std::string& NomeArquivo, const std::string& AConteudo, bool ComoXml);
+  // Writes ABytes as they are (mode 0600), as GravarJSON places and reports the file.
+  bool GravarComoEsta(const std::string& NomeArquivo, const std::string& ABytes, const std::string& aPath,
+                      std::string* AGravado);
 
   std::string FPrefixo;
   std::string FPath;

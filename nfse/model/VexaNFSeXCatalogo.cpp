@@ -64,8 +64,16 @@ void ResolverMunicipio(const TCatalogoNFSe& Catalogo, int64_t CodigoMunicipio, T
     Result.xProvedor = std::string(kSecaoPadraoNacional);
     Result.Provedor = proPadraoNacional;
   }
-  if (Result.Provedor == proNenhum)
-    throw EVexaNFSeException("Código do Município [" + sec + "] não Encontrado.");
+  if (Result.Provedor == proNenhum) {
+    // What was searched, and what the section says when it is there.
+    std::string msg = "Código do Município [" + sec + "] não Encontrado.";
+    if (!Catalogo.Origem().empty()) msg += " Procurado no " + Catalogo.Origem() + ".";
+    if (Catalogo.SectionExists(sec))
+      msg += Result.xProvedor.empty() ? " A seção [" + sec + "] não diz o Provedor."
+                                      : " A seção [" + sec + "] diz Provedor=" + Result.xProvedor +
+                                            ", que não é o nome de um provedor.";
+    throw EVexaNFSeException(msg);
+  }
 }
 
 const std::array<std::string_view, kNumEnderecosCatalogo>& SufixosEnderecoCatalogo() {

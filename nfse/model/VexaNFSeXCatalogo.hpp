@@ -65,7 +65,9 @@ using TCatalogoLog = std::function<void(const std::string& Mensagem)>;
 //   - under lnfsPadraoNacionalv1 the national standard is chosen whatever the
 //     section says (and neither message is raised);
 //   - no section, or a provider name that is not a provider:
-//     EVexaNFSeException "Código do Município [C] não Encontrado.".
+//     EVexaNFSeException "Código do Município [C] não Encontrado.", followed by the
+//     catalogue searched (its Origem, when it has one) and, when the section is there,
+//     the provider name it gives.
 // The version is the section's "Versao" (ve100 when it names none). On the national
 // route it is the municipality's "Versao" when the catalogue assigns it to the
 // national provider, else the "Versao" of the "[PadraoNacional]" section, else

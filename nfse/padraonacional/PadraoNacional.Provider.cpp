@@ -44,8 +44,6 @@ constexpr std::string_view kPastaEventoAnterior = "NumerarPedRegEvento";
 // package whose files bear the same names (the installation guide, section 6.3).
 constexpr std::string_view kConjuntoAnterior = "conjunto anterior de schemas da versão 1.00";
 constexpr std::string_view kQualConjuntoAnterior = "o de tiposEventos_v1.00.xsd com nPedRegEvento";
-// The service's code for a DPS it already holds.
-constexpr std::string_view kDPSJaExiste = "E0014";
 
 std::string DescExcessoDPS(int Maximo, int Quantidade) {
   return "Conjunto de DPS transmitidos (máximo de " + std::to_string(Maximo) +
@@ -455,7 +453,7 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& Re
     Response.Link = chave;
     // A DPS sent before was issued: the service names its NFS-e in the complement.
     for (int i = 0; Response.Link.empty() && i < Response.Erros().Count(); ++i)
-      if (Response.Erros().Items(i).Codigo == kDPSJaExiste)
+      if (Response.Erros().Items(i).Codigo == kCodigoDPSJaExiste)
         Response.Link = ChaveNoComplemento(Response.Erros().Items(i).Correcao);
     // A DPS the service refused (a client error status with its own messages) has no
     // NFS-e to read: the refusal is the answer, not an answer without its NFS-e. Its

@@ -75,6 +75,10 @@ class TVexaNFSeProviderPadraoNacional : public TVexaNFSeProviderProprio {
 public:
   using TVexaNFSeProviderProprio::TVexaNFSeProviderProprio;
 
+  // The service's code for a DPS whose series and number it issued already in an NFS-e
+  // (of this DPS sent before, or of another DPS with the same series and number).
+  static constexpr std::string_view kCodigoDPSJaExiste = "E0014";
+
   // Line break "|", unitary send, JSON request and answer files, the standard's services
   // and namespace, version attributes = the layout version text, "DPS"/"infDPS" and
   // "pedRegEvento"/"infPedReg" signed, schemas "DPS_v<V>.xsd" and "pedRegEvento_v<E>.xsd"

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -28,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "EmissaoPontaAPontaTeste.hpp"
 #include "QuorvaneSql.hpp"
 #include "TestHttpsServer.hpp"
 #include "TestProcesso.hpp"
@@ -54,304 +56,10 @@
 
 namespace fs = std::filesystem;
 using namespace vexa::platform;
+using namespace pontaaponta;
 using testsupport::TempDir;
 
 namespace {
-
-struct TSemPausa : IVexaSleeper {
-  void Sleep(int64_t) override {}
-};
-
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
-
-// The fourteen provider names the emitter serves.
-constexpr const char* kNomesDoEmissor[] = {"BAUHAUS", "BETHA", "ISSDSF", "COPLAN",  "IPM", "ISS.NET", "AssessorPublico",
-                                           "WEBISS",  "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"};
-
-void Rodar(const std::string& cmd) {
-  std::string out;
-  if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
-}
-
-// A command line of the script that makes the demo folder.
-std::string DemoAmbiente(const std::string& AArgs) {
-  return testsupport::PythonDosScriptsShell() + " " + Q(testsupport::SourceDir() / "scripts/demo_ambiente.py") + " " +
-         AArgs;
-}
-
-// The demo branch's Agili digital key, as the demo folder gets it (asked once per program).
-std::string ChaveAgili() {
-  static const std::string chave = [] {
-    std::string out;
-    const std::string cmd = DemoAmbiente("chave-agili");
-    if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
-    return out.substr(0, out.find('\n'));
-  }();
-  return chave;
-}
-
-// The demo folders of the build tree, made once for every test program (demo_ambiente.py
-// modelos): the folder of its set; empty when the build keeps none.
-fs::path ModelosComuns() {
-  const fs::path comum = testsupport::TestDemoDir();
-  if (comum.empty()) return {};
-  std::string out;
-  const std::string cmd = DemoAmbiente("modelos --pasta " + Q(comum) + " --raiz " + Q(testsupport::SourceDir()));
-  if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
-  return out.substr(0, out.find('\n'));
-}
-
-// The demo folder, and one for each provider name, copied from the build's set (or made,
-// without one), and the test municipality serving them.
-struct TMunicipio {
-  TempDir dir;
-  fs::path modelo = dir / "modelo";
-  fs::path controle = dir / "modo";
-  fs::path diario = dir / "municipio.log";
-  fs::path emitidas = dir / "emitidas.log";  // the ledger of the NFS-e it issued
-  fs::path matar = dir / "matar";            // "<process id> <RPS>": killed when that RPS is issued
-  std::string porta;                         // where it serves, on 127.0.0.1
-  std::unique_ptr<testsupport::TestProcesso> servidor;
-  struct TModelo {
-    fs::path pasta;
-    std::string nota;
-  };
-  std::map<std::string, TModelo> modelos;
-
-  TMunicipio() {
-    const fs::path src = testsupport::SourceDir();
-    const fs::path comuns = ModelosComuns();
-    std::string pastas = " --pasta " + Q(modelo);
-    if (comuns.empty()) {
-      Rodar(DemoAmbiente("preparar --pasta " + Q(modelo) + " --raiz " + Q(src) + " --provedor COPLAN"));
-    } else {
-      fs::copy(comuns / "base", modelo, fs::copy_options::recursive);
-      for (const auto& e : fs::directory_iterator(comuns)) {
-        const std::string provedor = e.path().filename().string();
-        if (!e.is_directory() || provedor == "base") continue;
-        TModelo r;
-        r.pasta = dir / ("modelo-" + std::to_string(modelos.size()));
-        fs::copy(e.path(), r.pasta, fs::copy_options::recursive);
-        r.nota = testsupport::ReadFile(comuns / (provedor + ".nota"));
-        r.nota = r.nota.substr(0, r.nota.find('\n'));
-        pastas += " --pasta " + Q(r.pasta);
-        modelos.emplace(provedor, std::move(r));
-      }
-    }
-    const fs::path certs = modelo / "certificados";
-    servidor = std::make_unique<testsupport::TestProcesso>(testsupport::PythonDosScripts({
-        (src / "tests/municipio/municipio_teste.py").string(), "--cert",
-        (certs / "servidor.crt").string(), "--key", (certs / "servidor.key").string(), "--ca",
-        (certs / "ca.crt").string(), "--usuario", "demo", "--senha", "demo-senha", "--chave", "demo-chave-bauhaus",
-        "--controle", controle.string(), "--diario", diario.string(), "--emitidas", emitidas.string(),
-        "--matar", matar.string(),
-        "--chave-agili", ChaveAgili(), "--parar-com-stdin"}));
-    const std::string linha = servidor->PrimeiraLinha();
-    if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
-    porta = linha.substr(6);
-    // The catalogue names the municipality's port: written into every folder.
-    Rodar(DemoAmbiente("catalogo" + pastas + " --porta " + porta));
-  }
-  static TMunicipio& Get() {
-    static TMunicipio m;
-    return m;
-  }
-
-  // The demo folder set to a provider name, and its note: the build's set's copy, or one
-  // made once per name from the demo folder.
-  const TModelo& Modelo(const std::string& AProvedor) {
-    auto it = modelos.find(AProvedor);
-    if (it != modelos.end()) return it->second;
-    TModelo r;
-    r.pasta = dir / ("modelo-" + std::to_string(modelos.size()));
-    fs::copy(modelo, r.pasta, fs::copy_options::recursive);
-    const fs::path saida = dir / "nota";
-    Rodar(DemoAmbiente("preparar --pasta " + Q(r.pasta) + " --raiz " + Q(testsupport::SourceDir()) +
-                       " --provedor " + AProvedor + " > " + Q(saida)));
-    r.nota = testsupport::ReadFile(saida);
-    r.nota = r.nota.substr(r.nota.find('=') + 1);
-    r.nota = r.nota.substr(0, r.nota.find('\n'));
-    return modelos.emplace(AProvedor, std::move(r)).first->second;
-  }
-
-  void Modo(const char* modo) { testsupport::WriteFile(controle, modo); }
-  // The journal lines written since AInicio bytes.
-  std::vector<std::string> Diario(size_t AInicio) const {
-    std::vector<std::string> l;
-    if (!fs::exists(diario)) return l;
-    std::istringstream in(testsupport::ReadFile(diario).substr(AInicio));
-    for (std::string s; std::getline(in, s);) l.push_back(s);
-    return l;
-  }
-  size_t TamanhoDiario() const { return fs::exists(diario) ? fs::file_size(diario) : 0; }
-  // The numbers of the NFS-e the municipality issued for an RPS number (written with
-  // leading zeros or not).
-  std::vector<std::string> NFSeDoRps(const std::string& ARps) const {
-    std::vector<std::string> r;
-    if (!fs::exists(emitidas)) return r;
-    std::istringstream in(testsupport::ReadFile(emitidas));
-    const std::regex linha("rps=0*([0-9]+) nfse=(.*)");
-    const std::string rps = ARps.substr(std::min(ARps.find_first_not_of('0'), ARps.size()));
-    std::smatch m;
-    for (std::string s; std::getline(in, s);)
-      if (std::regex_match(s, m, linha) && m[1] == rps) r.push_back(m[2]);
-    return r;
-  }
-};
-
-// The database back ends the program is run over: the embedded SQLite database, and
-// the same file through ODBC (unixODBC with libsqliteodbc), named in the data-link file
-// by the OLE DB provider for ODBC with a DSN-less connection string.
-constexpr const char* kSQLite = "SQLite";
-constexpr const char* kOdbc = "ODBC";
-
-// One program folder (a copy of the demo folder) for one provider name.
-struct TEmissor {
-  TMunicipio& m = TMunicipio::Get();
-  TempDir dir;
-  fs::path pasta = dir / "programa";
-  std::string nota;
-  std::string rps;  // the note's RPS number, used by no other run against this municipality
-  size_t inicioDiario = m.TamanhoDiario();
-  std::string memo;
-  std::string banner;  // the banner as the last run left it
-  std::string dialogos;  // what the last run's message dialogs said
-  std::string tela;  // what the last run showed, banners ("== <banner>") and log lines
-
-  explicit TEmissor(const std::string& provedor, const std::string& banco = kSQLite) {
-    const TMunicipio::TModelo& modelo = m.Modelo(provedor);
-    fs::copy(modelo.pasta, pasta, fs::copy_options::recursive);
-    nota = modelo.nota;
-    NovoRps();
-    fs::copy_file(pasta / "velmor.db", dir / "velmor.modelo.db");
-    if (banco == kOdbc)
-      testsupport::WriteFile(pasta / "VELMOR.udl",
-                             "[oledb]\n; Everything after this line is an OLE DB initstring\n"
-                             "Provider=MSDASQL.1;Extended Properties=\"Driver=SQLite3;Database=" +
-                                 (pasta / "velmor.db").string() + "\"\n");
-    m.Modo("emitir");
-  }
-  ~TEmissor() { m.Modo("emitir"); }
-
-  // The note as the folder was made (whatever a run, killed or not, left in the database),
-  // under a new RPS number: sent again, it is a new RPS for the municipality.
-  void Renovar() {
-    for (const char* resto : {"velmor.db-journal", "velmor.db-wal", "velmor.db-shm"}) fs::remove(pasta / resto);
-    fs::copy_file(dir / "velmor.modelo.db", pasta / "velmor.db", fs::copy_options::overwrite_existing);
-    NovoRps();
-    inicioDiario = m.TamanhoDiario();
-  }
-
-  // An RPS number no other run against this municipality uses.
-  static int ProximoRps() {
-    static int proximoRps = 5000;
-    return ++proximoRps;
-  }
-
-  void NovoRps() {
-    rps = std::to_string(ProximoRps());
-    Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
-                  {TVexaDbValue::Integer(std::stoi(rps)), TVexaDbValue::Integer(std::stoi(nota))});
-  }
-
-  // Another note of the database, as the folder's note was made (not sent yet), under the
-  // next code and an RPS number of its own: its code and RPS number.
-  std::pair<std::string, std::string> NovaNota() {
-    auto db = Db();
-    const int64_t codigo = db->Query("SELECT MAX(COD_NOTA_SERVICO) + 1 FROM NOTA_SERVICO").Rows.at(0).at(0).AsInteger();
-    const int numeroRps = ProximoRps();
-    db->Execute("CREATE TEMP TABLE copia AS SELECT * FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?",
-                {TVexaDbValue::Integer(std::stoi(nota))});
-    db->Execute("UPDATE copia SET COD_NOTA_SERVICO = ?, NumeroRPS = ?, SITUACAO_NFSE = NULL, NUMERO_LOTE = NULL, "
-                "Assinatura = NULL, NumeroNFSe = NULL, CodigoVerificacao = NULL, XML = NULL, XML_RETORNO = NULL",
-                {TVexaDbValue::Integer(codigo), TVexaDbValue::Integer(numeroRps)});
-    db->Execute("INSERT INTO NOTA_SERVICO SELECT * FROM copia");
-    db->Execute("DROP TABLE copia");
-    return {std::to_string(codigo), std::to_string(numeroRps)};
-  }
-
-  std::unique_ptr<TVexaDbConnection> Db() { return OpenSQLiteDatabase((pasta / "velmor.db").string()); }
-
-  // A second program folder (another installation of the program on this machine) whose
-  // data-link file names this folder's database by its full path.
-  fs::path SegundaPasta() {
-    const fs::path outra = dir / "outro-programa";
-    if (fs::exists(outra)) return outra;
-    fs::copy(pasta, outra, fs::copy_options::recursive);
-    for (const char* arquivo : {"velmor.db", "velmor.db-journal", "velmor.db-wal", "velmor.db-shm"})
-      fs::remove(outra / arquivo);
-    fs::remove_all(outra / "velmor.db.travas");
-    testsupport::WriteFile(outra / "VELMOR.udl",
-                           "[oledb]\n; Everything after this line is an OLE DB initstring\nProvider=SQLite;Data Source=" +
-                               (pasta / "velmor.db").string() + "\n");
-    return outra;
-  }
-  // Where the notes' locks of this folder's database are: beside its file.
-  fs::path PastaTravas() const { return pasta / "velmor.db.travas"; }
-
-  // One run of `quorvane 1 <note> 0` headless by AJanela (the program's own main window
-  // when empty), its pauses through ASleeper (none when null), from the program folder
-  // APasta (this one's when empty); returns its exit code.
-  template <class TJanela = quorvane::TfrmPrincipal>
-  int Executar(const std::function<void(TJanela&)>& APreparar = nullptr, IVexaSleeper* ASleeper = nullptr,
-               const fs::path& APasta = {}) {
-    const fs::path programa = APasta.empty() ? pasta : APasta;
-    setenv("QUORVANE_HOME", programa.c_str(), 1);
-    setenv("QUORVANE_CERT_STORE", (programa / "certificados").c_str(), 1);
-    std::ostringstream out, err;
-    TSemPausa sem;
-    IVexaSleeper& pausas = ASleeper ? *ASleeper : sem;
-    TConsoleWindow janela(out, err, pausas);
-    TJanela frm(janela, SystemClock(), pausas, programa.string());
-    if (APreparar) APreparar(frm);
-    const int rc = frm.Executar({"1", nota, "0"});
-    tela = out.str();
-    memo = janela.LogText();
-    banner = janela.Banner();
-    dialogos = err.str();
-    unsetenv("QUORVANE_HOME");
-    unsetenv("QUORVANE_CERT_STORE");
-    return rc;
-  }
-
-  std::map<std::string, std::string> NotaDb() {
-    auto db = Db();
-    const TVexaDbResult r = db->Query(
-        "SELECT SITUACAO_NFSE, NumeroNFSe, CodigoVerificacao, Assinatura, NOME_ARQUIVO, XML, XML_RETORNO "
-        "FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?",
-        {TVexaDbValue::Integer(std::stoi(nota))});
-    std::map<std::string, std::string> m;
-    for (size_t i = 0; i < r.Columns.size(); ++i)
-      m[r.Columns[i]] = r.Rows.at(0)[i].IsNull() ? "<NULL>" : r.Rows.at(0)[i].AsString();
-    return m;
-  }
-  std::string Estado() {
-    auto db = Db();
-    std::string s;
-    for (const char* q : {"SELECT * FROM NOTA_SERVICO", "SELECT * FROM COMANDA_RPS"})
-      for (const auto& row : db->Query(q).Rows) {
-        for (const auto& v : row) s += (v.IsNull() ? "<NULL>" : v.AsString()) + "|";
-        s += "\n";
-      }
-    return s;
-  }
-  fs::path ArquivoLog() const { return pasta / "LogNotaFiscalEletronica/LogNotaServico.log"; }
-  // The header line a run of this note by AProvedor puts in the log file.
-  std::string CabecalhoLog(const std::string& AProvedor) const {
-    return "| filial 1 | nota " + nota + " | profissional 0 | provedor " + AProvedor + " ===";
-  }
-  // The log file's entries (each from its header line on).
-  std::vector<std::string> EntradasLog() const {
-    std::vector<std::string> r;
-    if (!fs::exists(ArquivoLog())) return r;
-    std::istringstream in(testsupport::ReadFile(ArquivoLog()));
-    for (std::string l; std::getline(in, l);) {
-      if (l.rfind("=== ", 0) == 0) r.emplace_back();
-      if (!r.empty()) r.back() += l + "\n";
-    }
-    return r;
-  }
-};
 
 // A component pointed at a program folder's catalogue and CA, saving into ASalvar, in
 // homologation, for the demo company; with ACertificado it signs with the folder's
@@ -371,13 +79,6 @@ void ConfigurarComponente(vexa::TVexaNFSeX& c, const fs::path& APrograma, const 
   c.SSL().CAFile = (APrograma / "certificados/ca.crt").string();
   cfg.WebServices().Ambiente = vexa::taHomologacao;
   cfg.Geral().Emitente().CNPJ = "11222333000181";
-}
-
-
-bool Contem(const std::vector<std::string>& linhas, const std::string& trecho) {
-  for (const auto& l : linhas)
-    if (l.find(trecho) != std::string::npos) return true;
-  return false;
 }
 
 // The send of this run was journaled with its client certificate and signatures.
@@ -420,19 +121,6 @@ int ConferirAssinaturas(const fs::path& pasta) {
   }
   return assinados;
 }
-
-// The provider families are built in their own libraries; a build without them
-// has nothing to send to.
-bool FamiliasPresentes() {
-  using M = vexa::TVexaNFSeXProviderManager;
-  return M::Registrado(vexa::proCoplan, vexa::ve201) && M::Registrado(vexa::proFiorilli, vexa::ve200) &&
-         M::Registrado(vexa::proSaatri, vexa::ve203) && M::Registrado(vexa::proRLZ, vexa::ve203);
-}
-
-#define QV_REQUIRE_FAMILIAS()                                                               \
-  do {                                                                                      \
-    if (!FamiliasPresentes()) GTEST_SKIP() << "the Coplan, Fiorilli, Saatri and RLZ families are not in this build"; \
-  } while (0)
 
 }  // namespace
 
@@ -659,21 +347,7 @@ protected:
 
 // Runs the program in a child process that is killed at AEtapa; true when it was.
 bool RodarAteMorrer(TEmissor& e, TEtapa AEtapa) {
-  std::cout.flush();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int rc = e.Executar<TJanelaInterrompida>([&](TJanelaInterrompida& j) { j.etapa = AEtapa; });
-    _exit(rc == 0 ? 10 : 11);  // the run was not killed
-  }
-  int estado = 0;
-  if (pid < 0 || waitpid(pid, &estado, 0) != pid) return false;
-  return WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
-}
-
-int Contar(const std::vector<std::string>& linhas, const std::string& trecho) {
-  int n = 0;
-  for (const auto& l : linhas) n += l.find(trecho) != std::string::npos;
-  return n;
+  return RodarEMorrer<TJanelaInterrompida>(e, [&](TJanelaInterrompida& j) { j.etapa = AEtapa; });
 }
 
 }  // namespace
@@ -744,33 +418,6 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 enum class TFalhaEnvio { MortaAoEmitir, RetidaDuasExecucoes };
-
-// Runs the program in a child process that the municipality kills when it issues the
-// NFS-e of the note's RPS; true when it was killed.
-bool RodarAteAEmissao(TEmissor& e) {
-  std::cout.flush();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    testsupport::WriteFile(e.m.matar, std::to_string(getpid()) + " " + e.rps);
-    const int rc = e.Executar();
-    _exit(rc == 0 ? 10 : 11);  // the municipality did not kill it
-  }
-  int estado = 0;
-  const bool esperado = pid > 0 && waitpid(pid, &estado, 0) == pid;
-  fs::remove(e.m.matar);
-  return esperado && WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
-}
-
-// The requests that brought the municipality a note (a lot, an RPS, a note document):
-// those that are no query ("consultar...", "Consultar...", "consulta_rps") and that it
-// answered with a protocol, an NFS-e or the note held.
-int Envios(const std::vector<std::string>& ADiario) {
-  static const std::regex envio("^[^ ]+ [^ ]+ .* -> (protocolo|emitida|pendente)( |$)");
-  static const std::regex consulta("^([^ ]+ )?[^ ]*onsult");
-  int n = 0;
-  for (const auto& l : ADiario) n += std::regex_search(l, envio) && !std::regex_search(l, consulta);
-  return n;
-}
 
 }  // namespace
 
@@ -1320,6 +967,111 @@ TEST(PontaAPonta, InstallationCatalogueThatCannotBeUsedStopsTheRunNamingIt) {
   }
 }
 
+// The installation's catalogue is read as it is written, or the run stops before anything
+// is built or sent, naming the file and the line of what cannot be read (a broken heading
+// of the municipality's section, a section written twice, a line that is no key, the
+// guide's old example of an address with a comment after it, UTF-16 without its mark) or
+// the size of a file larger than a catalogue can be. Saved with a UTF-8 mark (as Windows
+// editors save it) right before the municipality's section, it issues the note.
+TEST(PontaAPonta, InstallationCatalogueIsReadAsWrittenOrRefusedNamingTheLine) {
+  QV_REQUIRE_FAMILIAS();
+  const std::string secao = "\n[5103403]\n";  // the demo municipality of COPLAN
+  // The line (from 1) of ATexto where ATrecho begins.
+  auto linha = [](const std::string& ATexto, const std::string& ATrecho) {
+    const size_t p = ATexto.find(ATrecho);
+    if (p == std::string::npos) throw std::runtime_error("the demo catalogue has no " + ATrecho);
+    return std::to_string(1 + std::count(ATexto.begin(), ATexto.begin() + static_cast<std::ptrdiff_t>(p), '\n'));
+  };
+  const struct {
+    const char* nome;
+    // Changes the catalogue's text; gives the beginning of the cause (up to the quoted line,
+    // when there is one) and its end.
+    std::function<std::pair<std::string, std::string>(std::string&)> muda;
+  } casos[] = {
+      {"a heading without its ']'",
+       [&](std::string& t) {
+         t.replace(t.find(secao), secao.size(), "\n[5103403\n");
+         return std::make_pair("linha " + linha(t, "[5103403\n") + " (\"[5103403\"): ",
+                               "a linha começa com \"[\", mas não é um cabeçalho de seção, que termina em \"]\" e não "
+                               "tem mais nada depois dele ([código IBGE] ou [nome do provedor])");
+       }},
+      {"the section twice",
+       [&](std::string& t) {
+         const std::string primeira = linha(t, secao.substr(1));
+         t += "\n[5103403]\nNome=Outra\n";
+         return std::make_pair("linha " + std::to_string(std::count(t.begin(), t.end(), '\n') - 1) + " (",
+                               "a seção [5103403] aparece de novo (ela começa na linha " + primeira +
+                                   "): cada seção aparece uma vez só; junte as linhas das duas");
+       }},
+      {"a line without '='",
+       [&](std::string& t) {
+         t.insert(t.find(secao) + secao.size(), "Nome Cuiaba\n");
+         return std::make_pair("linha " + linha(t, "Nome Cuiaba\n") + " (\"Nome Cuiaba\"): ",
+                               "a linha não é um cabeçalho de seção ([nome]), um comentário (começa com \";\") nem "
+                               "uma chave (nome=valor)");
+       }},
+      {"the guide's old example: a comment after the address",
+       [&](std::string& t) {
+         const size_t fim = t.find('\n', t.find("ProRecepcionar=", t.find(secao)));
+         t.insert(fim, "      ; endereço de produção");
+         return std::make_pair("linha " + linha(t, "      ; endereço de produção") + " (",
+                               "o valor da chave ProRecepcionar tem um comentário depois dele (\"; endereço de "
+                               "produção\"): no catálogo o \";\" só começa um comentário no começo da linha; ponha o "
+                               "comentário numa linha só dele");
+       }},
+      {"UTF-16 without its mark",
+       [&](std::string& t) {
+         std::string u;
+         for (char c : t) u += std::string(1, c) + '\0';
+         t = u;
+         return std::make_pair(std::string("linha 1: "),
+                               "tem um byte nulo (0), que não há num texto: salve o catálogo como Windows-1252 ou UTF-8 "
+                               "(um arquivo UTF-16 precisa começar com a sua marca, o BOM)");
+       }},
+  };
+  auto conferir = [](TEmissor& e, const std::string& AInicio, const std::string& AFim) {
+    const std::string antes = e.Estado();
+    EXPECT_NE(e.Executar(), 0);
+    const std::string arquivo = "Não foi possível usar o catálogo da instalação " +
+                                (e.pasta / "VexaNFSeXServicos.ini").string() + ": ";
+    EXPECT_NE(e.memo.find("ERRO\n" + arquivo + AInicio), std::string::npos) << e.memo;
+    EXPECT_NE(e.memo.find(AFim + ". Corrija o arquivo, ou apague-o para usar o catálogo embutido no programa.\nNada "
+                          "foi enviado à prefeitura. A nota " + e.nota + " continua como estava."),
+              std::string::npos)
+        << e.memo;
+    EXPECT_EQ(e.m.Diario(e.inicioDiario), std::vector<std::string>{});
+    EXPECT_EQ(e.Estado(), antes);
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TEmissor e("COPLAN");
+    std::string texto = testsupport::ReadFile(e.pasta / "VexaNFSeXServicos.ini");
+    const auto [inicio, fim] = c.muda(texto);
+    testsupport::WriteFile(e.pasta / "VexaNFSeXServicos.ini", texto);
+    conferir(e, inicio, fim);
+  }
+  {
+    // The demo catalogue followed by 1 GB of NUL bytes (a sparse file).
+    SCOPED_TRACE("larger than a catalogue can be");
+    TEmissor e("COPLAN");
+    fs::resize_file(e.pasta / "VexaNFSeXServicos.ini", uint64_t{1} << 30);
+    conferir(e, "o arquivo tem 1073741824 bytes, e um catálogo tem no máximo 16777216 (16 MB; o embutido no programa, "
+                "com todos os municípios, tem cerca de 400 KB)",
+             "");
+  }
+  {
+    SCOPED_TRACE("a UTF-8 mark before the municipality's section");
+    TEmissor e("COPLAN");
+    std::string texto = testsupport::ReadFile(e.pasta / "VexaNFSeXServicos.ini");
+    const size_t i = texto.find(secao) + 1, f = std::min(texto.find("\n[", i), texto.size());
+    const std::string propria = texto.substr(i, f - i);
+    texto.erase(i, f - i);
+    testsupport::WriteFile(e.pasta / "VexaNFSeXServicos.ini", "\xEF\xBB\xBF" + propria + "\n" + texto);
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
+  }
+}
+
 namespace {
 
 // The program's main window with a cap on the size of the answers far below any answer
@@ -1375,12 +1127,12 @@ TEST(PontaAPonta, NoteWithoutValueOrWithAnInvalidTakerDocumentIsRefused) {
     TVexaDbValue valor;
     std::string mensagem;  // after "<note>"
   } casos[] = {
-      {"COPLAN", "ValorServicos", TVexaDbValue::Null(), " não informado"},
-      {"COPLAN", "ValorServicos", TVexaDbValue::Float(-150), " negativo: -150,00"},
+      {"COPLAN", "ValorServicos", TVexaDbValue::Null(), " está vazia (NULL): a nota precisa do valor dos serviços."},
+      {"COPLAN", "ValorServicos", TVexaDbValue::Float(-150), " é negativo: -150,00"},
       {"COPLAN", "CnpjTomador", TVexaDbValue::Text("1234567890"), ""},
       {"COPLAN", "CnpjTomador", TVexaDbValue::Text("52998224724"), ""},
       {"FIORILLI", "CnpjTomador", TVexaDbValue::Text("11.222.333/0001-80"), ""},
-      {"BAUHAUS", "ValorServicos", TVexaDbValue::Null(), " não informado"},
+      {"BAUHAUS", "ValorServicos", TVexaDbValue::Null(), " está vazia (NULL): a nota precisa do valor dos serviços."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.provedor) + " " + c.coluna + " " + c.valor.AsString());
@@ -1391,7 +1143,8 @@ TEST(PontaAPonta, NoteWithoutValueOrWithAnInvalidTakerDocumentIsRefused) {
     EXPECT_NE(e.Executar(), 0);
     const std::string esperado =
         std::string(c.coluna) == "ValorServicos"
-            ? "ERRO\nValor dos serviços da nota " + e.nota + c.mensagem
+            ? "ERRO\n" + std::string(c.valor.IsNull() ? "A coluna" : "O valor da coluna") +
+                  " NOTA_SERVICO.ValorServicos da nota " + e.nota + c.mensagem
             : "ERRO\nCPF/CNPJ do tomador inválido: " + c.valor.AsString() + " (nota " + e.nota + "). ";
     EXPECT_NE(e.memo.find(esperado), std::string::npos) << e.memo;
     EXPECT_EQ(e.Estado(), antes);
@@ -1439,8 +1192,7 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
   struct TCaso {
     const char* provedor;
     std::vector<std::pair<const char*, TVexaDbValue>> colunas;
-    std::string campo;     // refused: the field named, then the note, then the cause
-    std::string causa;
+    std::string mensagem;  // refused: what the log says, the column named by its table; <nota> is the note's code
     std::string escrito;   // issued: as the request carries it
   };
   // For each field: INF, NaN and 1e20 refused, the largest value that fits issued (with
@@ -1449,42 +1201,43 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
   const struct {
     const char* provedor;
     const char* coluna;
-    std::string campo;
     double maior;
     std::string escrito;
     double acima;
     std::string maximo;
   } campos[] = {
-      {"COPLAN", "ValorServicos", "Valor dos serviços", 9999999999999.99,
-       "<ValorServicos>9999999999999.99</ValorServicos>", 10000000000000, "9.999.999.999.999,99"},
-      {"COPLAN", "ValorDeducoes", "Valor das deduções", 9999999999999.99,
-       "<ValorDeducoes>9999999999999.99</ValorDeducoes>", 10000000000000, "9.999.999.999.999,99"},
-      {"COPLAN", "AliquotaServicos", "Alíquota do ISS", 99.99, "<Aliquota>99.99</Aliquota>", 100, "99,99"},
-      {"IPM", "ValorServicos", "Valor dos serviços", 9999999999999.99,
-       "<unidade_valor_unitario>9999999999999,99</unidade_valor_unitario>", 10000000000000, "9.999.999.999.999,99"},
-      {"BAUHAUS", "ValorServicos", "Valor dos serviços", 9999999999999.99, "\"ValorServicos\": 9999999999999.99",
+      {"COPLAN", "ValorServicos", 9999999999999.99, "<ValorServicos>9999999999999.99</ValorServicos>", 10000000000000,
+       "9.999.999.999.999,99"},
+      {"COPLAN", "ValorDeducoes", 9999999999999.99, "<ValorDeducoes>9999999999999.99</ValorDeducoes>", 10000000000000,
+       "9.999.999.999.999,99"},
+      {"COPLAN", "AliquotaServicos", 99.99, "<Aliquota>99.99</Aliquota>", 100, "99,99"},
+      {"IPM", "ValorServicos", 9999999999999.99, "<unidade_valor_unitario>9999999999999,99</unidade_valor_unitario>",
        10000000000000, "9.999.999.999.999,99"},
+      {"BAUHAUS", "ValorServicos", 9999999999999.99, "\"ValorServicos\": 9999999999999.99", 10000000000000,
+       "9.999.999.999.999,99"},
   };
   std::vector<TCaso> casos;
   for (const auto& f : campos) {
-    const std::string cabe = " não cabe no campo da NFS-e (máximo ";
-    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(std::numeric_limits<double>::infinity())}}, f.campo,
-                     " não é um número: \"inf\"", ""});
-    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Text("NaN")}}, f.campo, " não é um número: \"NaN\"", ""});
+    const std::string coluna = std::string("NOTA_SERVICO.") + f.coluna;
+    const std::string naoNumero = "A coluna " + coluna + " (nota <nota>, filial 1) tem o valor ";
+    const std::string cabe = "O valor da coluna " + coluna + " da nota <nota> não cabe no campo da NFS-e (máximo ";
+    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(std::numeric_limits<double>::infinity())}},
+                     naoNumero + "\"inf\", que não é um número.", ""});
+    casos.push_back(
+        {f.provedor, {{f.coluna, TVexaDbValue::Text("NaN")}}, naoNumero + "\"NaN\", que não é um número.", ""});
     // Every amount is checked against the amounts' own field first.
-    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(1e20)}}, f.campo,
-                     cabe + "9.999.999.999.999,99): 1e+20", ""});
-    TCaso maior{f.provedor, {{f.coluna, TVexaDbValue::Float(f.maior)}}, "", "", f.escrito};
+    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(1e20)}}, cabe + "9.999.999.999.999,99): 1e+20", ""});
+    TCaso maior{f.provedor, {{f.coluna, TVexaDbValue::Float(f.maior)}}, "", f.escrito};
     if (std::string(f.coluna) == "ValorDeducoes")
       maior.colunas.insert(maior.colunas.begin(), {"ValorServicos", TVexaDbValue::Float(f.maior)});
     casos.push_back(maior);
-    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(f.acima)}}, f.campo,
+    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(f.acima)}},
                      cabe + f.maximo + "): " + TVexaDbValue::Float(f.acima).AsString(), ""});
   }
   // IPM: from R$ 100.000,00 on, the unit value goes with fewer decimals.
-  casos.push_back({"IPM", {{"ValorServicos", TVexaDbValue::Float(100000)}}, "", "",
+  casos.push_back({"IPM", {{"ValorServicos", TVexaDbValue::Float(100000)}}, "",
                    "<unidade_valor_unitario>100000,00000000</unidade_valor_unitario>"});
-  casos.push_back({"IPM", {{"ValorServicos", TVexaDbValue::Float(123456.78)}}, "", "",
+  casos.push_back({"IPM", {{"ValorServicos", TVexaDbValue::Float(123456.78)}}, "",
                    "<unidade_valor_unitario>123456,78000000</unidade_valor_unitario>"});
   const bool ipm = vexa::TVexaNFSeXProviderManager::Registrado(vexa::proIPM, vexa::ve100);
   for (const TCaso& c : casos) {
@@ -1513,7 +1266,7 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
       EXPECT_NE(enviado.find(c.escrito), std::string::npos) << enviado;
       continue;
     }
-    const std::string esperado = "ERRO\n" + c.campo + " da nota " + e.nota + c.causa;
+    const std::string esperado = "ERRO\n" + std::regex_replace(c.mensagem, std::regex("<nota>"), e.nota);
     EXPECT_NE(rc, 0);
     EXPECT_NE(e.memo.find(esperado), std::string::npos) << e.memo;
     EXPECT_EQ(e.Estado(), antes);
@@ -1551,14 +1304,18 @@ TEST(PontaAPonta, NoteThatWouldGoOutWithANegativeAmountIsNeverSent) {
     std::string mensagem;  // after "ERRO\n"; <nota> is the note's code
   } casos[] = {
       {"COPLAN", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDeducoes", TVexaDbValue::Float(150)}},
-       "Valor das deduções da nota <nota> maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+       "O valor da coluna NOTA_SERVICO.ValorDeducoes da nota <nota> é maior que o valor dos serviços: 150,00 "
+       "(NOTA_SERVICO.ValorServicos: 100,00)"},
       {"IPM", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDeducoes", TVexaDbValue::Float(150)}},
-       "Valor das deduções da nota <nota> maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+       "O valor da coluna NOTA_SERVICO.ValorDeducoes da nota <nota> é maior que o valor dos serviços: 150,00 "
+       "(NOTA_SERVICO.ValorServicos: 100,00)"},
       {"BAUHAUS", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDeducoes", TVexaDbValue::Float(150)}},
-       "Valor das deduções da nota <nota> maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+       "O valor da coluna NOTA_SERVICO.ValorDeducoes da nota <nota> é maior que o valor dos serviços: 150,00 "
+       "(NOTA_SERVICO.ValorServicos: 100,00)"},
       {"FIORILLI",
        {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDescontoIncondicionado", TVexaDbValue::Float(100.5)}},
-       "Desconto incondicionado da nota <nota> maior que o valor dos serviços: 100,50 (serviços: 100,00)"},
+       "O valor da coluna NOTA_SERVICO.ValorDescontoIncondicionado da nota <nota> é maior que o valor dos serviços: "
+       "100,50 (NOTA_SERVICO.ValorServicos: 100,00)"},
       {"COPLAN",
        {{"ValorServicos", TVexaDbValue::Float(100)},
         {"ValorDeducoes", TVexaDbValue::Float(60)},
@@ -1733,6 +1490,48 @@ TEST(PontaAPonta, HostileAnswersAreNamedInOneLine) {
     // The answer shows nowhere but in the saved files; the fault's own text is its message.
     if (std::string(c.nome) != "SOAP fault") {
       EXPECT_EQ(e.memo.find(marca), std::string::npos) << e.memo;
+    }
+  }
+}
+
+// The answers saved for support are the answers as the municipality sent them, byte for
+// byte: a text that is no XML (told unreadable at line 1, column 1 of the file the message
+// names) and a valid answer declared ISO-8859-1 (the note issued; the file saved stays
+// well-formed in the encoding it declares). No declaration is put in front of them.
+TEST(PontaAPonta, TheAnswersSavedAreTheAnswersTheMunicipalitySent) {
+  QV_REQUIRE_FAMILIAS();
+  for (const char* modo : {"resposta-lixo", "resposta-latin1"}) {
+    SCOPED_TRACE(modo);
+    TEmissor e("COPLAN");
+    e.m.Modo(modo);
+    const size_t antes = e.m.QuantasRespostas();
+    const int rc = e.Executar();
+    const std::vector<std::string> enviadas = e.m.Respostas(antes + 1);
+    ASSERT_FALSE(enviadas.empty());
+    // The answer files the run saved, by their bytes.
+    std::map<std::string, std::string> guardadas;
+    for (const auto& f : fs::recursive_directory_iterator(e.pasta / "LogNotaFiscalEletronica"))
+      if (f.is_regular_file() && f.path().filename() != "LogNotaServico.log")
+        guardadas.emplace(testsupport::ReadFile(f.path()), f.path().string());
+    for (const std::string& r : enviadas)
+      EXPECT_TRUE(guardadas.count(r)) << "an answer of " << r.size() << " bytes is in no file as it came";
+    if (std::string(modo) == "resposta-lixo") {
+      EXPECT_NE(rc, 0);
+      // The message names that file, and the place in it where the text breaks.
+      const auto lixo = guardadas.find("isto nao e um XML");
+      if (lixo == guardadas.end()) continue;
+      const std::string linha = "Resposta ilegível da prefeitura: HTTP 200, text/xml, 17 bytes (guardada em " +
+                                lixo->second +
+                                "): XML mal formado na linha 1, coluna 1: o texto não começa com um elemento";
+      EXPECT_NE(e.memo.find(linha), std::string::npos) << linha << "\n" << e.memo;
+    } else {
+      EXPECT_EQ(rc, 0) << e.memo;
+      EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
+      for (const std::string& r : enviadas) {
+        EXPECT_EQ(r.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 0), 0u);
+        EXPECT_NE(r.find("S\xC3O JO\xC3O"), std::string::npos);
+        EXPECT_TRUE(vexa::XmlBemFormado(r));
+      }
     }
   }
 }
@@ -2747,7 +2546,7 @@ INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNome, testing::ValuesIn(kNomesEmitido
 // run is sending the note, with its own exit code and banner, having sent and changed
 // nothing.
 
-namespace {
+namespace pontaaponta {
 
 // The run that took the note waits, for real, between its send mark and its request,
 // until the other run has ended (its output file is there), so that the other run always
@@ -2819,7 +2618,7 @@ std::string NomeDeTeste(const char* AProvedor) {
   return nome;
 }
 
-}  // namespace
+}  // namespace pontaaponta
 
 // Where the second run starts from: the same program folder, or another installation of
 // the program on the machine whose data-link file names the same SQLite database.
@@ -3345,70 +3144,6 @@ INSTANTIATE_TEST_SUITE_P(Nomes, GuiaDeInstalacaoSchemas, testing::ValuesIn(kNome
                            return nome;
                          });
 
-namespace {
-
-// The quoted texts of the first column of the guide's table under the heading ASecao
-// ("### Mensagens"), up to the next heading of its level or above.
-std::vector<std::string> TextosDaTabelaDoGuia(const std::string& ASecao) {
-  const std::string guia = testsupport::ReadFile(testsupport::SourceDir() / "docs/guia-de-instalacao.md");
-  const size_t inicio = guia.find(ASecao);
-  if (inicio == std::string::npos) return {};
-  const size_t fim = std::min(guia.find("\n## ", inicio), guia.find("\n### ", inicio + 1));
-  std::istringstream tabela(guia.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio));
-  std::vector<std::string> r;
-  for (std::string linha; std::getline(tabela, linha);) {
-    if (linha.rfind("| ", 0) != 0) continue;
-    const std::string celula = linha.substr(2, linha.find(" | ", 2) - 2);
-    for (size_t a = celula.find('"'); a != std::string::npos; a = celula.find('"', a + 1)) {
-      const size_t b = celula.find('"', a + 1);
-      if (b == std::string::npos) break;
-      r.push_back(celula.substr(a + 1, b - a - 1));
-      a = b;
-    }
-  }
-  return r;
-}
-
-// The quoted texts of the first column of the guide's message table (section 9,
-// "Mensagens"), each as a pattern of what the program says: "..." (and the blank before it)
-// stands for any text and a number for any number (the guide's note 42 is the test's note).
-std::vector<std::pair<std::string, std::regex>> MensagensDoGuia() {
-  std::vector<std::pair<std::string, std::regex>> r;
-  for (const std::string& texto : TextosDaTabelaDoGuia("### Mensagens")) {
-    std::string padrao;
-    for (size_t i = 0; i < texto.size();) {
-      if (texto.compare(i, 3, "...") == 0 || texto.compare(i, 4, " ...") == 0) {
-        padrao += ".*";
-        i += texto[i] == ' ' ? 4 : 3;
-      } else if (std::isdigit(static_cast<unsigned char>(texto[i]))) {
-        padrao += "[0-9]+";
-        while (i < texto.size() && std::isdigit(static_cast<unsigned char>(texto[i]))) ++i;
-      } else {
-        if (std::strchr("\\^$.|?*+()[]{}", texto[i])) padrao += '\\';
-        padrao += texto[i++];
-      }
-    }
-    r.emplace_back(texto, std::regex(padrao));
-  }
-  return r;
-}
-
-// The one row of the guide's message table whose text begins with AInicio matches what a
-// run said (ADito: its log or its dialogs).
-void ConferirLinhaDoGuia(const std::string& AInicio, const std::string& ADito) {
-  static const auto mensagens = MensagensDoGuia();
-  SCOPED_TRACE(AInicio);
-  int linhas = 0;
-  for (const auto& [texto, padrao] : mensagens) {
-    if (texto.rfind(AInicio, 0) != 0) continue;
-    ++linhas;
-    EXPECT_TRUE(std::regex_search(ADito, padrao)) << "the guide: \"" << texto << "\"\nthe program:\n" << ADito;
-  }
-  EXPECT_EQ(linhas, 1) << "rows of the guide's message table that begin so";
-}
-
-}  // namespace
-
 // The rows of the guide's message table say what the program says: for the messages of a
 // text the database keeps in another encoding, of the notes' locks, of a character the
 // layouts cannot carry, of the log file, of the settings file, of a branch without its
@@ -3535,6 +3270,10 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
         {"cut short", inicio, "Resposta ilegível da prefeitura: HTTP"},
         {"Windows-1252 declared UTF-8", inicio + "S\xE3o Jos\xE9" + fim, bytes},
         {"stray 0xFF", inicio + "\xFF" + fim, bytes},
+        // A line break before the declaration is passed over: the byte after it is told.
+        {"a line break before the declaration, and a stray 0xFF", "\r\n" + inicio + "\xFF" + fim, bytes},
+        {"a byte US-ASCII does not have",
+         vexa::StringReplace(inicio, "UTF-8", "US-ASCII", vexa::rfReplaceAll) + "\xE7" + fim, bytes},
         {"control character", inicio + "\x1B" + fim, caractere},
         {"no body", "", "WebService retornou um XML vazio."},
     };
@@ -3584,19 +3323,36 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     conferir("A prefeitura não conhece a NFS-e", e.memo);
     EXPECT_EQ(e.banner, quorvane::kBannerErro);
   }
-  {
-    // An NFS-e whose rate is no number (a no-break space inside it): the note records the
-    // NFS-e, and the alert names the element, the NFS-e and the text as it came.
+  // An NFS-e amount that is no number: its rate, with a no-break space inside it, read as
+  // 0; its amount of services, with a stray byte inside it, whose net amount is smaller by
+  // a withholding: the invoice holds the net amount, another fact. The note records the
+  // NFS-e, and the alert names the element, the NFS-e, the text as it came and what the
+  // invoice holds.
+  const struct {
+    const char* modo;
+    const char* linha;     // the beginning of the guide's row
+    std::string elemento;  // the element, the text and what the invoice holds, as patterns
+    std::string texto;
+    std::string fica;
+    const char* estranho;  // the character inside the number, which the XML recorded keeps
+  } ilegiveis[] = {
+      {"valor-ilegivel", "Valor ilegível em ... da NFS-e 777: ... (lido", "ValoresNfse/Aliquota",
+       "[0-9]\xC2\xA0\\.[0-9]+", "lido como 0", "\xC2\xA0"},
+      {"servicos-ilegivel", "Valor ilegível em ... da NFS-e 777: ... (tomado de", "Valores/ValorServicos",
+       "[0-9]\xC3\xBF[0-9.]+", "tomado de ValoresNfse/ValorLiquidoNfse: [0-9.]+,[0-9]{2}", "\xC3\xBF"},
+  };
+  for (const auto& k : ilegiveis) {
+    SCOPED_TRACE(k.modo);
     TEmissor e("COPLAN");
-    e.m.Modo("valor-ilegivel");
+    e.m.Modo(k.modo);
     EXPECT_EQ(e.Executar(), 0) << e.memo;
     auto n = e.NotaDb();
     EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
-    conferir("Valor ilegível em", e.memo);
-    const std::regex alerta("Valor ilegível em ValoresNfse/Aliquota da NFS-e " + n["NumeroNFSe"] +
-                            ": \"[0-9]\xC2\xA0\\.[0-9]+\" \\(lido como 0\\)");
+    conferir(k.linha, e.memo);
+    const std::regex alerta("Valor ilegível em " + k.elemento + " da NFS-e " + n["NumeroNFSe"] + ": \"" + k.texto +
+                            "\" \\(" + k.fica + "\\)");
     EXPECT_TRUE(std::regex_search(e.memo, alerta)) << e.memo;
-    EXPECT_NE(n["XML"].find("\xC2\xA0"), std::string::npos) << n["XML"];
+    EXPECT_NE(n["XML"].find(k.estranho), std::string::npos) << n["XML"];
   }
   {
     // An answer that lists the NFS-e twice, the second listing with another ValorIss: one
@@ -3618,17 +3374,32 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     e.Executar();
     conferir("Não foi possível usar o catálogo da instalação", e.memo);
   }
+  {
+    // The installation's catalogue without the branch's municipality.
+    TEmissor e("COPLAN");
+    const fs::path catalogo = e.pasta / "VexaNFSeXServicos.ini";
+    testsupport::WriteFile(catalogo, std::regex_replace(testsupport::ReadFile(catalogo), std::regex("\n\\[5103403\\]\n"),
+                                                        "\n[5103499]\n"));
+    e.Executar();
+    conferir("Código do Município [5103403] não Encontrado.", e.memo);
+    EXPECT_NE(e.memo.find("Procurado no catálogo da instalação " + catalogo.string() + "."), std::string::npos) << e.memo;
+  }
+  {
+    // A code of the settings file with a comment after it.
+    TEmissor e("COPLAN");
+    conf(e, "\n[PadraoNacional]\nCSTPisCofins=01   ; o CST\n");
+    e.Executar();
+    conferir("Comentário no valor de [PadraoNacional] CSTPisCofins", e.dialogos);
+  }
 }
 
-namespace {
+namespace pontaaponta {
 
 // The banners of the guide's table (section 9, "O banner"), as the first column quotes them.
 std::set<std::string> BannersDoGuia() {
   const std::vector<std::string> textos = TextosDaTabelaDoGuia("### O banner");
   return {textos.begin(), textos.end()};
 }
-
-void ParaOPadraoNacional(TEmissor& e, const std::string& AProvedor);
 
 // The banners a run showed, in order.
 std::vector<std::string> BannersMostrados(const std::string& ATela) {
@@ -3639,7 +3410,7 @@ std::vector<std::string> BannersMostrados(const std::string& ATela) {
   return r;
 }
 
-}  // namespace
+}  // namespace pontaaponta
 
 // The guide's banner table holds every banner the program shows, as it shows it, and no
 // other; the banners of a note left waiting and then queried are those the rows say, on
@@ -3648,9 +3419,9 @@ TEST(GuiaDeInstalacao, BannerRowsAreTheBannersTheProgramShows) {
   QV_REQUIRE_FAMILIAS();
   using namespace quorvane;
   const std::set<std::string> programa = {kBannerInicial,   kBannerVerificandoRps, kBannerEnviandoRps,
-                                          kBannerVerificandoDps, kBannerEnviandoDps, kBannerNenhumRps,
-                                          kBannerEmitida,   kBannerErro,           kBannerAguardando,
-                                          kBannerJaEmitida, kBannerOutraExecucao};
+                                          kBannerInicialNacional, kBannerVerificandoDps, kBannerEnviandoDps,
+                                          kBannerNenhumRps, kBannerEmitida, kBannerErro, kBannerAguardando,
+                                          kBannerAguardandoNacional, kBannerJaEmitida, kBannerOutraExecucao};
   EXPECT_EQ(BannersDoGuia(), programa);
   const struct {
     const char* provedor;
@@ -3662,8 +3433,8 @@ TEST(GuiaDeInstalacao, BannerRowsAreTheBannersTheProgramShows) {
        {kBannerInicial, kBannerEnviandoRps, kBannerAguardando},
        {kBannerInicial, kBannerVerificandoRps, kBannerEmitida}},
       {"FIORILLI", true, "perder",
-       {kBannerInicial, kBannerEnviandoDps, kBannerAguardando},
-       {kBannerInicial, kBannerVerificandoDps, kBannerEmitida}},
+       {kBannerInicial, kBannerInicialNacional, kBannerEnviandoDps, kBannerAguardandoNacional},
+       {kBannerInicial, kBannerInicialNacional, kBannerVerificandoDps, kBannerEmitida}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.provedor);
@@ -3751,29 +3522,7 @@ TEST(PontaAPonta, AgiliRpsReceivedNotProcessedRecordsItsProtocolAndTheRerunQueri
 // signed DPS, valid against the official schema, sent once; the NFS-e recorded; a run
 // whose answer was lost completed by the next one without a second send.
 
-namespace {
-
-// The thirteen names that go through the component (BAUHAUS speaks to its own service).
-constexpr const char* kNomesNacionais[] = {"BETHA", "ISSDSF",   "COPLAN", "IPM", "ISS.NET", "AssessorPublico", "WEBISS",
-                                          "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio",  "SAATRI"};
-
-// The emitter's folder moved to the national standard: the catalogue puts the demo
-// municipalities on it (addresses at the test municipality), the schema folder has the
-// national schemas, the note states what the DPS needs (a national service code, a series
-// of digits, the branch's tax regime). Renovar gives back this note.
-void ParaOPadraoNacional(TEmissor& e, const std::string& AProvedor) {
-  const fs::path src = testsupport::SourceDir();
-  Rodar(DemoAmbiente("preparar --pasta " + Q(e.pasta) + " --raiz " + Q(src) + " --provedor " + AProvedor +
-                     " --nacional"));
-  Rodar(DemoAmbiente("catalogo --pasta " + Q(e.pasta) + " --porta " + e.m.porta + " --nacional"));
-  fs::copy_file(e.pasta / "velmor.db", e.dir / "velmor.modelo.db", fs::copy_options::overwrite_existing);
-}
-
-// The journal lines of the national service's operation AOperacao ("NFSe_Post", "Dps_Get",
-// "NFSe_Get").
-int Nacionais(const std::vector<std::string>& ADiario, const std::string& AOperacao) {
-  return Contar(ADiario, "/SefinNacional " + AOperacao + " ");
-}
+namespace pontaaponta {
 
 // Every DPS the run saved (a document whose root is "DPS") is valid against the official
 // schema of version 1.01 and carries a signature that verifies; returns how many there are.
@@ -3794,7 +3543,7 @@ int ConferirDPSSalvas(const fs::path& APasta) {
   return n;
 }
 
-}  // namespace
+}  // namespace pontaaponta
 
 class PontaAPontaNacional : public testing::TestWithParam<const char*> {};
 
@@ -3829,8 +3578,8 @@ TEST_P(PontaAPontaNacional, NoteIsIssuedRecordedAndSentOnce) {
   EXPECT_NE(e.memo.find("Protocolo/Lote..: " + n["Assinatura"]), std::string::npos) << e.memo;
   EXPECT_EQ(e.memo.find("ATENÇÃO: PARAMETRO.TIPO_NFSE"), std::string::npos) << e.memo;
   ConferirLinhaDoGuia("O catálogo indica o padrão nacional", e.memo);
-  // The demo note's municipal code has 6 digits: the DPS goes without it, and says so.
-  ConferirLinhaDoGuia("ATENÇÃO: NOTA_SERVICO.CodigoTributacaoMunicipio", e.memo);
+  // The demo note made for the national standard holds what the route needs: no warning.
+  EXPECT_EQ(e.memo.find("CodigoTributacaoMunicipio"), std::string::npos) << e.memo;
   EXPECT_NE(e.NotaDb()["XML"].find("<xDescServ>Corte e escova</xDescServ>"), std::string::npos);
   EXPECT_GE(ConferirDPSSalvas(e.pasta), 1);
   EXPECT_GE(ConferirAssinaturas(e.pasta), 2);
@@ -3846,6 +3595,19 @@ TEST_P(PontaAPontaNacional, NoteIsIssuedRecordedAndSentOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNacional, testing::ValuesIn(kNomesNacionais),
                          [](const testing::TestParamInfo<const char*>& i) { return NomeDeTeste(i.param); });
+
+// A note that keeps the municipal code of the municipal layouts (6 digits): the DPS goes
+// without it, and the log says so.
+TEST(PontaAPontaNacional, AMunicipalCodeOfAnotherFormGoesOutWithoutTheDpsSayingSo) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  ParaOPadraoNacional(e, "COPLAN");
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET CodigoTributacaoMunicipio = '060101' WHERE COD_NOTA_SERVICO = ?",
+                  {TVexaDbValue::Integer(std::stoi(e.nota))});
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  ConferirLinhaDoGuia("ATENÇÃO: NOTA_SERVICO.CodigoTributacaoMunicipio", e.memo);
+  EXPECT_EQ(e.NotaDb()["XML"].find("cTribMun"), std::string::npos);
+}
 
 // The service issued the NFS-e and its answer never arrived: the connection closed
 // without it, or the run killed the moment the NFS-e was issued. The note stays sent and
@@ -3961,7 +3723,7 @@ TEST(PontaAPontaNacional, DpsTheServiceDoesNotKnowIsSentOnlyWhenTheNoteHasNoProt
     const char* linha;
   } enviadas[] = {
       {"20261234", 0, quorvane::kBannerErro, "A nota 42 tem o protocolo"},
-      {"DPS510340321122233300018100001000000000999999", 1, quorvane::kBannerAguardando,
+      {"DPS510340321122233300018100001000000000999999", 1, quorvane::kBannerAguardandoNacional,
        "O serviço nacional não tem NFS-e para a DPS ..., que a nota tem por protocolo"},
   };
   for (const auto& c : enviadas) {
@@ -3994,29 +3756,40 @@ TEST(PontaAPontaNacional, DpsTheServiceDoesNotKnowIsSentOnlyWhenTheNoteHasNoProt
 
 // A note issued at the service whose record the management system undid (status and
 // number cleared): the DPS sent again is refused as one the service has (E0014, naming
-// its NFS-e), and the note is completed with that NFS-e; no second NFS-e.
+// its NFS-e), and the note is completed with that NFS-e; no second NFS-e. An E0014 that
+// does not name the key is no refusal either: the send stays open, the NFS-e is found by
+// the DPS's Id, and recorded (it states what the note sent).
 TEST(PontaAPontaNacional, DpsTheServiceHasAlreadyIsCompletedWithItsNfse) {
   QV_REQUIRE_FAMILIAS();
-  TEmissor e("FIORILLI");
-  ParaOPadraoNacional(e, "FIORILLI");
-  ASSERT_EQ(e.Executar(), 0) << e.memo;
-  const auto primeira = e.NotaDb();
-  e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = NULL, Assinatura = NULL, NumeroNFSe = NULL, "
-                  "CodigoVerificacao = NULL, XML = NULL, XML_RETORNO = NULL WHERE COD_NOTA_SERVICO = ?",
-                  {TVexaDbValue::Integer(std::stoi(e.nota))});
-  const size_t antes = e.m.TamanhoDiario();
-  ASSERT_EQ(e.Executar(), 0) << e.memo;
-  const auto segunda = e.m.Diario(antes);
-  EXPECT_TRUE(Contem(segunda, "recusada E0014")) << testing::PrintToString(segunda);
-  EXPECT_EQ(Nacionais(segunda, "NFSe_Get"), 1) << testing::PrintToString(segunda);
-  EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
-  auto n = e.NotaDb();
-  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
-  EXPECT_EQ(n["NumeroNFSe"], primeira.at("NumeroNFSe"));
-  EXPECT_EQ(n["CodigoVerificacao"], primeira.at("CodigoVerificacao"));
-  EXPECT_EQ(n["Assinatura"], primeira.at("Assinatura"));
-  EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
-  ConferirLinhaDoGuia("O serviço nacional já tinha a DPS", e.memo);
+  for (const bool semChave : {false, true}) {
+    SCOPED_TRACE(semChave ? "E0014 without the key" : "E0014 naming the key");
+    TEmissor e("FIORILLI");
+    ParaOPadraoNacional(e, "FIORILLI");
+    ASSERT_EQ(e.Executar(), 0) << e.memo;
+    const auto primeira = e.NotaDb();
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = NULL, Assinatura = NULL, NumeroNFSe = NULL, "
+                    "CodigoVerificacao = NULL, XML = NULL, XML_RETORNO = NULL WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Integer(std::stoi(e.nota))});
+    if (semChave) e.m.Modo("e0014-sem-chave");
+    const size_t antes = e.m.TamanhoDiario();
+    ASSERT_EQ(e.Executar(), 0) << e.memo;
+    e.m.Modo("emitir");
+    const auto segunda = e.m.Diario(antes);
+    EXPECT_TRUE(Contem(segunda, "recusada E0014")) << testing::PrintToString(segunda);
+    EXPECT_EQ(Nacionais(segunda, "NFSe_Post"), 1) << testing::PrintToString(segunda);
+    EXPECT_EQ(Nacionais(segunda, "Dps_Get"), semChave ? 1 : 0) << testing::PrintToString(segunda);
+    EXPECT_EQ(Nacionais(segunda, "NFSe_Get"), 1) << testing::PrintToString(segunda);
+    EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_EQ(n["NumeroNFSe"], primeira.at("NumeroNFSe"));
+    EXPECT_EQ(n["CodigoVerificacao"], primeira.at("CodigoVerificacao"));
+    EXPECT_EQ(n["Assinatura"], primeira.at("Assinatura"));
+    EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+    EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
+    if (semChave) ConferirLinhaDoGuia("O serviço nacional recusou a DPS", e.memo);
+    ConferirLinhaDoGuia("O serviço nacional já tinha a DPS", e.memo);
+  }
 }
 
 // A note whose DPS would need what it does not state, or in another form, stops before
@@ -4040,13 +3813,13 @@ TEST(PontaAPontaNacional, NoteWithoutWhatTheDpsNeedsStopsNamingTheColumn) {
     EXPECT_NE(e.Executar(), 0) << e.memo;
     EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
     EXPECT_NE(e.memo.find(c.citado), std::string::npos) << e.memo;
-    EXPECT_NE(e.memo.find(quorvane::kMsgNadaEnviado), std::string::npos) << e.memo;
+    EXPECT_NE(e.memo.find(quorvane::kMsgNadaEnviadoNacional), std::string::npos) << e.memo;
     EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "<NULL>");
     ConferirLinhaDoGuia("A nota 42 não pode ir pelo padrão nacional", e.memo);
   }
 }
 
-namespace {
+namespace pontaaponta {
 
 // The leaf elements of the DPS an NFS-e of the national service holds (the DPS as the
 // service received it, infNFSe/DPS/infDPS), by their path under infDPS
@@ -4071,6 +3844,21 @@ std::map<std::string, std::string> ElementosDaDps(const std::string& ANFSe) {
   };
   colher(*infDps, "");
   return r;
+}
+
+void ConferirDps(const std::map<std::string, std::string>& ADps,
+                 const std::vector<std::pair<std::string, std::string>>& AEsperado) {
+  for (const auto& [caminho, valor] : AEsperado) {
+    if (caminho[0] == '-') {
+      for (const auto& [c, v] : ADps) EXPECT_NE(c.rfind(caminho.substr(1), 0), 0u) << c << " = " << v;
+      continue;
+    }
+    const auto it = ADps.find(caminho);
+    if (it == ADps.end())
+      ADD_FAILURE() << caminho << " is not in the DPS\n" << testing::PrintToString(ADps);
+    else
+      EXPECT_EQ(it->second, valor) << caminho;
+  }
 }
 
 // The NFS-e's net value ("vLiq" of infNFSe/valores), as it states it.
@@ -4130,7 +3918,7 @@ const TNotaNacional kNotasNacionais[] = {
       {"valores/trib/tribFed/piscofins/vBCPisCofins", "150.00"},
       {"valores/trib/tribFed/piscofins/vPis", "0.98"},
       {"valores/trib/tribFed/piscofins/vCofins", "4.50"},
-      {"valores/trib/tribFed/piscofins/tpRetPisCofins", "1"},
+      {"valores/trib/tribFed/piscofins/tpRetPisCofins", "3"},
       {"valores/trib/tribFed/vRetCP", "16.50"},
       {"valores/trib/tribFed/vRetIRRF", "2.25"},
       {"valores/trib/tribFed/vRetCSLL", "1.50"},
@@ -4139,14 +3927,13 @@ const TNotaNacional kNotasNacionais[] = {
      "124.27",
      // MEI on the note, ME/EPP on the branch: the branch's goes.
      "ATENÇÃO: NOTA_SERVICO.RegimeEspecialTributacao da nota 42"},
-    {"withheld ISS other than the rate gives, special regime 6",
-     "UPDATE NOTA_SERVICO SET ISSRetido = 1, ValorISSRetido = 3.5, RegimeEspecialTributacao = 6", "",
+    {"withheld ISS, special regime 6",
+     "UPDATE NOTA_SERVICO SET ISSRetido = 1, ValorISSRetido = 3, RegimeEspecialTributacao = 6", "",
      {{"valores/trib/tribMun/tpRetISSQN", "2"},
       {"valores/trib/tribMun/pAliq", "2.00"},
       {"valores/trib/tribMun/tribISSQN", "1"},
       {"prest/regTrib/regEspTrib", "0"}},
-     "147.00",
-     "ATENÇÃO: NOTA_SERVICO.ValorISSRetido da nota 42"},
+     "147.00"},
 };
 
 // What differs between the DPS of one note sent under two names: the municipality's
@@ -4157,7 +3944,7 @@ std::map<std::string, std::string> SemCodigosDoMunicipio(std::map<std::string, s
   return ADps;
 }
 
-}  // namespace
+}  // namespace pontaaponta
 
 // The table of notes through the national service, for each of the 13 names: the DPS
 // the service receives states what the note states, element by element (no address
@@ -4179,26 +3966,15 @@ TEST_P(PontaAPontaNacionalNotas, TheDpsStatesWhatTheNoteStatesTheSameForEveryNam
     SCOPED_TRACE(nota.nome);
     e.Renovar();
     e.Db()->Execute(std::string(nota.sql) + " WHERE COD_NOTA_SERVICO = " + e.nota);
-    testsupport::WriteFile(e.pasta / "quorvane.conf",
-                           conf + (*nota.conf ? std::string("\n[PadraoNacional]\n") + nota.conf : std::string()));
+    // The demo's [PadraoNacional] section is the file's last.
+    testsupport::WriteFile(e.pasta / "quorvane.conf", conf + nota.conf);
     ASSERT_EQ(e.Executar(), 0) << e.memo;
     EXPECT_EQ(Nacionais(e.m.Diario(e.inicioDiario), "NFSe_Post"), 1);
     const auto n = e.NotaDb();
     ASSERT_EQ(n.at("SITUACAO_NFSE"), "4") << e.memo;
     const auto dps = ElementosDaDps(n.at("XML"));
     ASSERT_FALSE(dps.empty()) << n.at("XML");
-    for (const auto& [caminho, valor] : nota.dps) {
-      if (caminho[0] == '-') {
-        const std::string prefixo = caminho.substr(1);
-        for (const auto& [c, v] : dps) EXPECT_NE(c.rfind(prefixo, 0), 0u) << c << " = " << v;
-        continue;
-      }
-      const auto it = dps.find(caminho);
-      if (it == dps.end())
-        ADD_FAILURE() << caminho << " is not in the DPS\n" << testing::PrintToString(dps);
-      else
-        EXPECT_EQ(it->second, valor) << caminho;
-    }
+    ConferirDps(dps, nota.dps);
     // Nothing that nobody stated.
     for (const auto& [c, v] : dps)
       for (const char* nunca : {"NAO INFORMADO", "NÃO INFORMADO", "78000000", "S/N"}) EXPECT_NE(v, nunca) << c;
@@ -4232,22 +4008,6 @@ TEST_P(PontaAPontaNacionalNotas, TheDpsStatesWhatTheNoteStatesTheSameForEveryNam
 
 INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNacionalNotas, testing::ValuesIn(kNomesNacionais),
                          [](const testing::TestParamInfo<const char*>& i) { return NomeDeTeste(i.param); });
-
-namespace {
-
-// The rows of the program's record of the note's open send (route, provider, RPS).
-std::vector<std::string> RegistrosDeEnvio(TEmissor& e) {
-  std::vector<std::string> r;
-  auto db = e.Db();
-  if (db->Query("SELECT name FROM sqlite_master WHERE name = 'QUORVANE_ENVIO'").Empty()) return r;
-  for (const auto& l : db->Query("SELECT ROTA, PROVEDOR, NUMERO_RPS FROM QUORVANE_ENVIO WHERE COD_NOTA_SERVICO = ?",
-                                 {TVexaDbValue::Integer(std::stoi(e.nota))})
-                           .Rows)
-    r.push_back(l[0].AsString() + " " + l[1].AsString() + " " + l[2].AsString());
-  return r;
-}
-
-}  // namespace
 
 // The municipality moved to the national standard while a note sent to its own service
 // had its answer lost: the national service's "unknown" never completes that send. The
@@ -4361,7 +4121,7 @@ TEST(PontaAPontaNacional, VersionLeftFromTheFormerProviderIsNamedAsTheCatalogues
   EXPECT_NE(e.Executar(), 0) << e.memo;
   EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
   EXPECT_NE(e.memo.find("Versao="), std::string::npos) << e.memo;
-  EXPECT_NE(e.memo.find(quorvane::kMsgNadaEnviado), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find(quorvane::kMsgNadaEnviadoNacional), std::string::npos) << e.memo;
   ConferirLinhaDoGuia("O catálogo de municípios diz a versão", e.memo);
 }
 

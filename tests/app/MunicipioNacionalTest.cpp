@@ -126,7 +126,8 @@ struct TComponente {
     cfg.Geral().SetCodigoMunicipio(kMunicipio);
   }
 
-  // A note of the demo branch: a haircut for a person, ISS at 2%, DPS number ANumero.
+  // A note of the demo branch (optant ME/EPP, its approximate taxes of the Simples Nacional
+  // at 6%): a haircut for a person, ISS at 2%, DPS number ANumero.
   vexa::TNFSe& Nota(const std::string& ANumero) {
     vexa::TNFSe& n = c.NotasFiscais().New()->NFSe();
     n.IdentificacaoRps.Numero = ANumero;
@@ -134,7 +135,7 @@ struct TComponente {
     n.DataEmissao = vexa::EncodeDateTime(2026, 3, 10, 9, 30, 0);
     n.Competencia = vexa::EncodeDate(2026, 3, 10);
     n.verAplic = "Quorvane teste";
-    n.OptanteSN = vexa::osnNaoOptante;
+    n.OptanteSN = vexa::osnOptanteMEEPP;
     n.Prestador.IdentificacaoPrestador.CpfCnpj = kCNPJ;
     n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "12345";
     n.Prestador.Endereco.CodigoMunicipio = std::to_string(kMunicipio);
@@ -148,6 +149,8 @@ struct TComponente {
     n.Servico.Valores.tribMun.tribISSQN = vexa::tiOperacaoTributavel;
     n.Servico.Valores.tribMun.tpRetISSQN = vexa::trNaoRetido;
     n.Servico.Valores.tribMun.pAliq = 2;
+    n.Servico.Valores.totTrib.indTotTrib = vexa::indSim;
+    n.Servico.Valores.totTrib.pTotTribSN = 6;
     return n;
   }
   const vexa::TNFSeEmiteResponse& Emitir() {
@@ -362,5 +365,90 @@ TEST(MunicipioNacional, AnswersRequestsTheComponentDoesNotMake) {
     if (!k.Erro.empty()) {
       EXPECT_NE(r.Body.find(k.Erro), std::string::npos) << r.Body;
     }
+  }
+}
+
+// The service's own rules that no schema states: a DPS that breaks one is refused with the
+// service's code (HTTP 400) and nothing is issued; the DPS each rule asks for is issued,
+// with the ISS of the rate it takes (the municipality's register's for a provider outside
+// the Simples Nacional, none under a special regime).
+TEST(MunicipioNacional, RefusesByTheServicesOwnRules) {
+  if (!Registrado()) GTEST_SKIP() << "the national provider is not in this build";
+  auto foraDoSimples = [](vexa::TNFSe& n) {
+    n.OptanteSN = vexa::osnNaoOptante;
+    n.Servico.Valores.totTrib = {};
+    n.Servico.Valores.totTrib.pTotTribFed = 13.45;
+    n.Servico.Valores.totTrib.pTotTribMun = 2;
+  };
+  const struct {
+    const char* nome;
+    std::function<void(vexa::TNFSe&)> preparar;
+    const char* codigo;  // empty: issued, with the ISS below
+    double iss;
+  } casos[] = {
+      {"ME/EPP stating no approximate taxes", [](vexa::TNFSe& n) { n.Servico.Valores.totTrib = {}; }, "E0712", 0},
+      {"outside the Simples Nacional with its percentage",
+       [](vexa::TNFSe& n) {
+         n.OptanteSN = vexa::osnNaoOptante;
+         n.Servico.Valores.tribMun.pAliq = 0;
+       },
+       "E0713", 0},
+      {"outside the Simples Nacional stating no approximate taxes",
+       [](vexa::TNFSe& n) {
+         n.OptanteSN = vexa::osnNaoOptante;
+         n.Servico.Valores.tribMun.pAliq = 0;
+         n.Servico.Valores.totTrib = {};
+       },
+       "E0713", 0},
+      {"outside the Simples Nacional with the rate", foraDoSimples, "E0617", 0},
+      {"a special regime with the rate", [](vexa::TNFSe& n) { n.RegimeEspecialTributacao = vexa::retEstimativa; },
+       "E0604", 0},
+      {"a special regime on an immune operation",
+       [](vexa::TNFSe& n) {
+         n.RegimeEspecialTributacao = vexa::retEstimativa;
+         n.Servico.Valores.tribMun.pAliq = 0;
+         n.Servico.Valores.tribMun.tribISSQN = vexa::tiImunidade;
+       },
+       "E0172", 0},
+      {"outside the Simples Nacional without the rate",
+       [&](vexa::TNFSe& n) {
+         foraDoSimples(n);
+         n.Servico.Valores.tribMun.pAliq = 0;
+       },
+       "", 3},
+      {"MEI stating no approximate taxes",
+       [](vexa::TNFSe& n) {
+         n.OptanteSN = vexa::osnOptanteMEI;
+         n.Servico.Valores.totTrib = {};
+       },
+       "", 3},
+      {"a special regime without the rate",
+       [](vexa::TNFSe& n) {
+         n.RegimeEspecialTributacao = vexa::retEstimativa;
+         n.Servico.Valores.tribMun.pAliq = 0;
+       },
+       "", 0},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.nome);
+    TComponente e;
+    const size_t emitidas = TMunicipioNacional::Tamanho(e.m.emitidas);
+    const size_t diario = TMunicipioNacional::Tamanho(e.m.diario);
+    k.preparar(e.Nota(NovoNumero()));
+    const vexa::TNFSeEmiteResponse& r = e.Emitir();
+    const auto linhas = TMunicipioNacional::Linhas(e.m.diario, diario);
+    ASSERT_EQ(linhas.size(), 1u);
+    if (*k.codigo) {
+      EXPECT_FALSE(r.Sucesso);
+      ASSERT_GT(r.Erros().Count(), 0);
+      EXPECT_EQ(r.Erros().Items(0).Codigo, k.codigo) << testing::PrintToString(Codigos(r.Erros()));
+      EXPECT_EQ(TMunicipioNacional::Linhas(e.m.emitidas, emitidas), std::vector<std::string>{});
+      EXPECT_NE(linhas[0].find(std::string("assinaturas=1 -> recusada ") + k.codigo + ": "), std::string::npos)
+          << linhas[0];
+      continue;
+    }
+    ASSERT_TRUE(r.Sucesso) << testing::PrintToString(Codigos(r.Erros())) << "\n" << linhas[0];
+    EXPECT_EQ(TMunicipioNacional::Linhas(e.m.emitidas, emitidas).size(), 1u);
+    EXPECT_EQ(e.c.NotasFiscais().Items(0)->NFSe().Servico.Valores.ValorIss, k.iss);
   }
 }

@@ -221,8 +221,8 @@ TEST(Demo, TestMunicipalityDatesTheNfseInTheIssuersTime) {
 }
 
 // DEMO_NACIONAL=1 puts the demo municipality on the national standard: the demo issues
-// through the national emission service with a name served through the component, and
-// refuses BAUHAUS, which speaks to its own service.
+// through the national emission service with a name served through the component, its
+// note drawing no warning, and refuses BAUHAUS, which speaks to its own service.
 TEST(Demo, IssuesThroughTheNationalStandard) {
   if (Programa().empty()) GTEST_SKIP() << "the program is not built (quorvane, or QUORVANE_PROGRAMA)";
   testsupport::TempDir dir;
@@ -241,6 +241,8 @@ TEST(Demo, IssuesThroughTheNationalStandard) {
   EXPECT_NE(out.find("SITUACAO_NFSE=4"), std::string::npos) << out;
   EXPECT_TRUE(std::regex_search(out, std::regex("Assinatura=DPS[0-9]{42}"))) << out;
   EXPECT_EQ(out.find("FALHA"), std::string::npos) << out;
+  // The demo note holds what the national route needs: no warning on a column of it.
+  EXPECT_EQ(out.find("ATENÇÃO"), std::string::npos) << out;
   EXPECT_EQ(demo("bauhaus", out), 2) << out;
   EXPECT_NE(out.find("not the national standard"), std::string::npos) << out;
 }

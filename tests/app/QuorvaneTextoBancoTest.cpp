@@ -206,15 +206,21 @@ TEST(TextoBanco, ColumnsAreNamedByTheirTables) {
   EXPECT_EQ(ColunaQualificada(quorvane::ComandoSqlCiclo(quorvane::TComandoCiclo::SituacaoRps, false), "ASSINATURA"),
             "NOTA_SERVICO.ASSINATURA");
   EXPECT_EQ(ColunaQualificada("SELECT * FROM T WHERE ID = ?", "NOME"), "T.NOME");
+  // An expression of one column of the one table, named as the column or otherwise.
+  EXPECT_EQ(ColunaQualificada(quorvane::ComandoSqlCiclo(quorvane::TComandoCiclo::NumeroLote, false), "NumeroRPS"),
+            "NOTA_SERVICO.NumeroRPS");
+  EXPECT_EQ(ColunaQualificada("SELECT CASE WHEN N IS NULL THEN 0 ELSE N END AS X FROM T", "X"), "T.N");
+  EXPECT_EQ(ColunaQualificada("SELECT COALESCE(A, B) AS X FROM T", "X"), "X");
   // Nothing the statement says: as it is.
   EXPECT_EQ(ColunaQualificada("SELECT 'a' || 'b' AS X FROM T, U", "X"), "X");
   EXPECT_EQ(ColunaQualificada("", "NOME"), "NOME");
   EXPECT_EQ(ColunaQualificada("SELECT A.B FROM T A", "NOME"), "NOME");
 }
 
-// A text that a reader takes as a number and that is none names its column (by its table),
-// the note and what to do; a number stored as a number, or NULL, reads as ever. Without the
-// encoding's connection the value has no origin and says only what it is.
+// A text that a reader takes as a number and that is none (or a real number taken as an
+// integer, an integer beyond its field) names its column (by its table), the note and what
+// to do; a number stored as a number, or NULL, reads as ever. Without the encoding's
+// connection the value has no origin and says only what it is.
 TEST(TextoBanco, TextTakenAsANumberThatIsNoneNamesItsColumnAndTheNote) {
   testsupport::TempDir dir;
   auto bruto = OpenSQLiteDatabase((dir / "t.db").string(), true);
@@ -226,7 +232,7 @@ TEST(TextoBanco, TextTakenAsANumberThatIsNoneNamesItsColumnAndTheNote) {
   const TVexaDbResult semOrigem = bruto->Query("SELECT N.NumeroRPS FROM NOTA_SERVICO N");
   EXPECT_EQ(semOrigem.Field(0, "NumeroRPS").Origem(), nullptr);
   EXPECT_EQ(testsupport::MessageOf<EVexaDbError>([&] { semOrigem.Field(0, "NumeroRPS").AsInteger(); }),
-            "'abc' não é um valor inteiro válido");
+            "'abc' não é um número inteiro");
   auto db = ComCodificacao(std::move(bruto), "UTF-8", [] { return "nota 42, filial 1"; });
 
   const std::string fim = ". Corrija esse valor no cadastro do sistema de gestão e emita a nota de novo.";
@@ -250,6 +256,17 @@ TEST(TextoBanco, TextTakenAsANumberThatIsNoneNamesItsColumnAndTheNote) {
   EXPECT_EQ(testsupport::MessageOf<EVexaDbError>([&] { profissional.Field(0, "ValorServicos").AsFloat(); }),
             "A coluna NOTA_SERVICO_PROFISSIONAL.ValorServicos (nota 42, filial 1) tem o valor \"dez\", que não é um "
             "número" + fim);
+
+  // A real number read as an integer: named the same way, its fraction never cut; an integer
+  // beyond the field it is read into, too.
+  db->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = 1001.5, ISSRetido = 4294967298");
+  const TVexaDbResult real = db->Query("SELECT NumeroRPS, ISSRetido FROM NOTA_SERVICO");
+  EXPECT_EQ(testsupport::MessageOf<EVexaDbError>([&] { real.Field(0, "NumeroRPS").AsInteger(); }),
+            "A coluna NOTA_SERVICO.NumeroRPS (nota 42, filial 1) tem o valor \"1001.5\", que não é um número inteiro" +
+                fim);
+  EXPECT_EQ(testsupport::MessageOf<EVexaDbError>([&] { real.Field(0, "ISSRetido").AsInt32(); }),
+            "A coluna NOTA_SERVICO.ISSRetido (nota 42, filial 1) tem o valor \"4294967298\", que não é um número "
+            "inteiro entre -2147483648 e 2147483647" + fim);
 
   // A whole number too large for the program: named with the range it reads.
   db->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = '99999999999999999999'");

@@ -30,6 +30,19 @@ constexpr const char* kNomesComConstrutor[] = {"ISS.NET", "COPLAN",  "FIORILLI",
                                                "BETHA",   "ISSDSF",  "AGILI",    "PUBLICA", "IPM",
                                                "RLZ",     "ISSRio",  "SAATRI"};
 
+// The message of an amount that is no number: its column with the table, where it is
+// ("nota 5", "item 2, nota 1") on the branch of the tests, and its value.
+std::string NaoNumero(const std::string& AColuna, const std::string& AOnde, const std::string& AValor) {
+  return "A coluna " + AColuna + " (" + AOnde + ", filial 1) tem o valor \"" + AValor +
+         "\", que não é um número. Corrija esse valor no cadastro do sistema de gestão e emita a nota de novo.";
+}
+
+// How a check of an amount of note 5 begins: its column with the table.
+std::string Da(const std::string& AColuna) { return "O valor da coluna NOTA_SERVICO." + AColuna + " da nota 5 "; }
+
+// The partner's commission of an AGILI item, as the statement reads it.
+const std::string kComissao = "COMISSAO.VLR_TOTAL_COMISSAO ou COMISSAO.VLR_TOTAL_CARTAO_SPLIT";
+
 struct TFixedClock : IVexaClock {
   double Now() override { return kAgora; }
 };
@@ -707,12 +720,14 @@ std::string Dps(const vexa::TNFSe& n) {
   return o.str();
 }
 
-// A program folder whose quorvane.conf states APisCofins in [PadraoNacional] (none: no file).
+// A program folder whose quorvane.conf states in [PadraoNacional] the approximate taxes of
+// every Simples Nacional status, and APisCofins.
 struct TPastaPrograma {
   testsupport::TempDir dir;
   explicit TPastaPrograma(const std::string& APisCofins = "") {
-    if (APisCofins.empty()) return;
-    testsupport::WriteFile(dir / "quorvane.conf", "[PadraoNacional]\n" + APisCofins);
+    testsupport::WriteFile(dir / "quorvane.conf", "[PadraoNacional]\nPercentualTributosSN=6,00\n"
+                                                  "PercentualTributosFederais=13,45\nPercentualTributosEstaduais=0\n"
+                                                  "PercentualTributosMunicipais=2,00\n" + APisCofins);
     std::filesystem::permissions(dir / "quorvane.conf", std::filesystem::perms::owner_read |
                                                             std::filesystem::perms::owner_write);
   }
@@ -739,6 +754,7 @@ TEST(NotaServico, NationalDpsStatesWhatTheNoteStatesTheSameForEveryName) {
                      {"SerieRPS", TVexaDbValue::Text("7")},
                      {"NumeroRPS", TVexaDbValue::Integer(45)},
                      {"RegimeEspecialTributacao", TVexaDbValue::Integer(0)},
+                     {"ValorISSRetido", TVexaDbValue::Float(0)},
                      {"CodigoTributacaoMunicipio", TVexaDbValue::Text("123")},
                      {"ValorDeducoes", TVexaDbValue::Float(0)},
                      {"ValorPIS", TVexaDbValue::Float(0)},
@@ -772,9 +788,10 @@ TEST(NotaServico, NationalDpsStatesWhatTheNoteStatesTheSameForEveryName) {
         {"ValorCOFINS", TVexaDbValue::Float(3)},
         {"BaseCalculo", TVexaDbValue::Float(90)}},
        "CSTPisCofins=01\nBasePisCofins=BaseCalculo\n",
-       {"CST=1 vBCPisCofins=90 vPis=0.65 vCofins=3 tpRetPisCofins=0 vRetCP=11 vRetIRRF=1.5 vRetCSLL=1"}},
+       {"CST=1 vBCPisCofins=90 vPis=0.65 vCofins=3 tpRetPisCofins=4 vRetCP=11 vRetIRRF=1.5 vRetCSLL=1"}},
       {"withheld ISS, deductions, discounts",
        {{"ISSRetido", TVexaDbValue::Integer(1)},
+        {"ValorISSRetido", TVexaDbValue::Float(2.13)},
         {"ValorDeducoes", TVexaDbValue::Float(10)},
         {"ValorDescontoIncondicionado", TVexaDbValue::Float(5)},
         {"ValorDescontoCondicionado", TVexaDbValue::Float(2)}},
@@ -847,7 +864,8 @@ TEST(NotaServico, NationalDpsStatesWhatTheNoteStatesTheSameForEveryName) {
               {"ValorServicos", TVexaDbValue::Float(135)}, {"ValorDeducoes", TVexaDbValue::Float(0)},
               {"ValorIR", TVexaDbValue::Float(10)}, {"ValorINSS", TVexaDbValue::Float(20)},
               {"ValorCSLL", TVexaDbValue::Float(4)}, {"ValorPIS", TVexaDbValue::Float(6)},
-              {"ValorCOFINS", TVexaDbValue::Float(14)}, {"ISSRetido", TVexaDbValue::Integer(2)}});
+              {"ValorCOFINS", TVexaDbValue::Float(14)}, {"ISSRetido", TVexaDbValue::Integer(2)},
+              {"ValorISSRetido", TVexaDbValue::Float(0)}});
   const TPastaPrograma comPisCofins("CSTPisCofins=01\nBasePisCofins=ValorServicos\n");
   TExecucaoNacional l(b2, "ISS.NET", comPisCofins);
   ASSERT_TRUE(l.MontarNacional());
@@ -861,6 +879,7 @@ TEST(NotaServico, NationalDpsRefusesWhatItCannotCarryNamingWhereItIsStated) {
   TBase b;
   const TCampos base{{"ItemListaServico", TVexaDbValue::Text("060101")}, {"SerieRPS", TVexaDbValue::Text("1")},
                      {"ValorPIS", TVexaDbValue::Float(0)}, {"ValorCOFINS", TVexaDbValue::Float(0)},
+                     {"RegimeEspecialTributacao", TVexaDbValue::Integer(0)}, {"ValorISSRetido", TVexaDbValue::Float(0)},
                      {"TelefoneTomador", TVexaDbValue::Text("6599990000")}};
   const struct {
     const char* nome;
@@ -1048,19 +1067,22 @@ TEST(NotaServico, NoteThatNoInvoiceMayCarryIsRefusedBeforeTheInvoiceExists) {
   const struct {
     const char* campo;
     TVexaDbValue valor;
-    const char* mensagem;
+    std::string mensagem;
   } casos[] = {
-      {"ValorServicos", TVexaDbValue::Null(), "Valor dos serviços da nota 5 não informado"},
-      {"ValorServicos", TVexaDbValue::Float(-150), "Valor dos serviços da nota 5 negativo: -150,00"},
-      {"ValorServicos", TVexaDbValue::Text("cem"), "Valor dos serviços da nota 5 não é um número: \"cem\""},
-      {"ValorDeducoes", TVexaDbValue::Float(-0.01), "Valor das deduções da nota 5 negativo: -0,01"},
-      {"AliquotaServicos", TVexaDbValue::Float(-2), "Alíquota do ISS da nota 5 negativo: -2,00"},
-      {"ValorDescontoIncondicionado", TVexaDbValue::Float(-1), "Desconto incondicionado da nota 5 negativo: -1,00"},
+      {"ValorServicos", TVexaDbValue::Null(),
+       "A coluna NOTA_SERVICO.ValorServicos da nota 5 está vazia (NULL): a nota precisa do valor dos serviços."},
+      {"ValorServicos", TVexaDbValue::Float(-150), Da("ValorServicos") + "é negativo: -150,00"},
+      {"ValorServicos", TVexaDbValue::Text("cem"), NaoNumero("NOTA_SERVICO.ValorServicos", "nota 5", "cem")},
+      {"ValorDeducoes", TVexaDbValue::Float(-0.01), Da("ValorDeducoes") + "é negativo: -0,01"},
+      {"AliquotaServicos", TVexaDbValue::Float(-2), Da("AliquotaServicos") + "é negativo: -2,00"},
+      {"ValorDescontoIncondicionado", TVexaDbValue::Float(-1),
+       Da("ValorDescontoIncondicionado") + "é negativo: -1,00"},
       // Deductions or an unconditional discount above the services' value (100).
       {"ValorDeducoes", TVexaDbValue::Float(150),
-       "Valor das deduções da nota 5 maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+       Da("ValorDeducoes") + "é maior que o valor dos serviços: 150,00 (NOTA_SERVICO.ValorServicos: 100,00)"},
       {"ValorDescontoIncondicionado", TVexaDbValue::Float(100.01),
-       "Desconto incondicionado da nota 5 maior que o valor dos serviços: 100,01 (serviços: 100,00)"},
+       Da("ValorDescontoIncondicionado") +
+           "é maior que o valor dos serviços: 100,01 (NOTA_SERVICO.ValorServicos: 100,00)"},
       {"CnpjTomador", TVexaDbValue::Text("123"),
        "CPF/CNPJ do tomador inválido: 123 (nota 5). CPF deve ter 11 dígitos. (Apenas números)"},
       {"CnpjTomador", TVexaDbValue::Text("123456789012"),
@@ -1158,42 +1180,42 @@ TEST(NotaServico, AmountsThatNoFieldHoldsAreRefusedBeforeTheInvoiceExists) {
       std::string mensagem;  // empty: built
     };
     std::vector<TCaso> casos = {
-        {"ValorServicos", TVexaDbValue::Float(inf), "Valor dos serviços da nota 5 não é um número: \"inf\""},
-        {"ValorServicos", TVexaDbValue::Text("NaN"), "Valor dos serviços da nota 5 não é um número: \"NaN\""},
-        {"ValorServicos", TVexaDbValue::Float(1e20), "Valor dos serviços da nota 5 " + valor + "1e+20"},
-        {"ValorServicos", TVexaDbValue::Float(1e308), "Valor dos serviços da nota 5 " + valor + "1e+308"},
+        {"ValorServicos", TVexaDbValue::Float(inf), NaoNumero("NOTA_SERVICO.ValorServicos", "nota 5", "inf")},
+        {"ValorServicos", TVexaDbValue::Text("NaN"), NaoNumero("NOTA_SERVICO.ValorServicos", "nota 5", "NaN")},
+        {"ValorServicos", TVexaDbValue::Float(1e20), Da("ValorServicos") + valor + "1e+20"},
+        {"ValorServicos", TVexaDbValue::Float(1e308), Da("ValorServicos") + valor + "1e+308"},
         {"ValorServicos", TVexaDbValue::Float(100000), ""},
         {"ValorServicos", TVexaDbValue::Float(9999999999999.99), ""},
-        {"ValorServicos", TVexaDbValue::Float(10000000000000), "Valor dos serviços da nota 5 " + valor + "10000000000000"},
-        {"ValorDeducoes", TVexaDbValue::Float(-inf), "Valor das deduções da nota 5 não é um número: \"-inf\""},
-        {"ValorDeducoes", TVexaDbValue::Text("nan"), "Valor das deduções da nota 5 não é um número: \"nan\""},
-        {"ValorDeducoes", TVexaDbValue::Text("1e20"), "Valor das deduções da nota 5 " + valor + "1e+20"},
+        {"ValorServicos", TVexaDbValue::Float(10000000000000), Da("ValorServicos") + valor + "10000000000000"},
+        {"ValorDeducoes", TVexaDbValue::Float(-inf), NaoNumero("NOTA_SERVICO.ValorDeducoes", "nota 5", "-inf")},
+        {"ValorDeducoes", TVexaDbValue::Text("nan"), NaoNumero("NOTA_SERVICO.ValorDeducoes", "nota 5", "nan")},
+        {"ValorDeducoes", TVexaDbValue::Text("1e20"), Da("ValorDeducoes") + valor + "1e+20"},
         {"ValorDeducoes", TVexaDbValue::Float(9999999999999.99), ""},
-        {"ValorDeducoes", TVexaDbValue::Float(10000000000000), "Valor das deduções da nota 5 " + valor + "10000000000000"},
-        {"AliquotaServicos", TVexaDbValue::Float(inf), "Alíquota do ISS da nota 5 não é um número: \"inf\""},
-        {"AliquotaServicos", TVexaDbValue::Text("NaN"), "Alíquota do ISS da nota 5 não é um número: \"NaN\""},
-        {"AliquotaServicos", TVexaDbValue::Float(1e20), "Alíquota do ISS da nota 5 " + valor + "1e+20"},
+        {"ValorDeducoes", TVexaDbValue::Float(10000000000000), Da("ValorDeducoes") + valor + "10000000000000"},
+        {"AliquotaServicos", TVexaDbValue::Float(inf), NaoNumero("NOTA_SERVICO.AliquotaServicos", "nota 5", "inf")},
+        {"AliquotaServicos", TVexaDbValue::Text("NaN"), NaoNumero("NOTA_SERVICO.AliquotaServicos", "nota 5", "NaN")},
+        {"AliquotaServicos", TVexaDbValue::Float(1e20), Da("AliquotaServicos") + valor + "1e+20"},
         {"AliquotaServicos", TVexaDbValue::Float(std::stod(nome.aliquotaMaxima)), ""},
         {"AliquotaServicos", TVexaDbValue::Float(std::stod(nome.aliquotaAcima)),
-         std::string("Alíquota do ISS da nota 5 não cabe no campo da NFS-e (máximo ") + nome.maximoAliquota +
+         Da("AliquotaServicos") + "não cabe no campo da NFS-e (máximo " + nome.maximoAliquota +
              "): " + nome.aliquotaAcima},
     };
     // Every other amount the note query reads has the amounts' field whatever the name.
     const TCaso outros[] = {
-        {"ValorPIS", TVexaDbValue::Float(1e20), "Valor do PIS da nota 5 " + valor + "1e+20"},
-        {"ValorCOFINS", TVexaDbValue::Float(inf), "Valor da COFINS da nota 5 não é um número: \"inf\""},
-        {"ValorINSS", TVexaDbValue::Float(1e16), "Valor do INSS da nota 5 " + valor + "1e+16"},
-        {"ValorIR", TVexaDbValue::Float(1e20), "Valor do IR da nota 5 " + valor + "1e+20"},
-        {"ValorCSLL", TVexaDbValue::Float(1e20), "Valor da CSLL da nota 5 " + valor + "1e+20"},
-        {"OutrasRetencoes", TVexaDbValue::Float(1e20), "Outras retenções da nota 5 " + valor + "1e+20"},
-        {"BaseCalculo", TVexaDbValue::Float(1e20), "Base de cálculo da nota 5 " + valor + "1e+20"},
-        {"ValorISS", TVexaDbValue::Float(1e20), "Valor do ISS da nota 5 " + valor + "1e+20"},
-        {"ValorISSRetido", TVexaDbValue::Float(1e20), "Valor do ISS retido da nota 5 " + valor + "1e+20"},
+        {"ValorPIS", TVexaDbValue::Float(1e20), Da("ValorPIS") + valor + "1e+20"},
+        {"ValorCOFINS", TVexaDbValue::Float(inf), NaoNumero("NOTA_SERVICO.ValorCOFINS", "nota 5", "inf")},
+        {"ValorINSS", TVexaDbValue::Float(1e16), Da("ValorINSS") + valor + "1e+16"},
+        {"ValorIR", TVexaDbValue::Float(1e20), Da("ValorIR") + valor + "1e+20"},
+        {"ValorCSLL", TVexaDbValue::Float(1e20), Da("ValorCSLL") + valor + "1e+20"},
+        {"OutrasRetencoes", TVexaDbValue::Float(1e20), Da("OutrasRetencoes") + valor + "1e+20"},
+        {"BaseCalculo", TVexaDbValue::Float(1e20), Da("BaseCalculo") + valor + "1e+20"},
+        {"ValorISS", TVexaDbValue::Float(1e20), Da("ValorISS") + valor + "1e+20"},
+        {"ValorISSRetido", TVexaDbValue::Float(1e20), Da("ValorISSRetido") + valor + "1e+20"},
         {"ValorDescontoIncondicionado", TVexaDbValue::Float(1e20),
-         "Desconto incondicionado da nota 5 " + valor + "1e+20"},
-        {"ValorDescontoCondicionado", TVexaDbValue::Float(1e20), "Desconto condicionado da nota 5 " + valor + "1e+20"},
-        {"ValorLiquidoNFSe", TVexaDbValue::Float(1e20), "Valor líquido da nota 5 " + valor + "1e+20"},
-        {"ValorLiquidoNFSe", TVexaDbValue::Float(-1e20), "Valor líquido da nota 5 " + valor + "-1e+20"},
+         Da("ValorDescontoIncondicionado") + valor + "1e+20"},
+        {"ValorDescontoCondicionado", TVexaDbValue::Float(1e20), Da("ValorDescontoCondicionado") + valor + "1e+20"},
+        {"ValorLiquidoNFSe", TVexaDbValue::Float(1e20), Da("ValorLiquidoNFSe") + valor + "1e+20"},
+        {"ValorLiquidoNFSe", TVexaDbValue::Float(-1e20), Da("ValorLiquidoNFSe") + valor + "-1e+20"},
         // The net value may be below zero.
         {"ValorLiquidoNFSe", TVexaDbValue::Float(-5), ""},
     };
@@ -1240,14 +1262,14 @@ TEST(NotaServico, AgiliPartnerItemAmountsThatNoFieldHolds) {
     std::string mensagem;  // empty: built
   } casos[] = {
       {"UPDATE COMANDA_ITEM SET VLR_TOTAL = ? WHERE COD_ITEM = 1", TVexaDbValue::Float(1e20),
-       "Valor do item 1 da nota 1 " + valor + "1e+20"},
+       "O valor da coluna COMANDA_ITEM.VLR_TOTAL do item 1 da nota 1 " + valor + "1e+20"},
       {"UPDATE COMANDA_ITEM SET VLR_TOTAL = ? WHERE COD_ITEM = 2", TVexaDbValue::Float(inf),
-       "Valor do item 2 da nota 1 não é um número: \"inf\""},
+       NaoNumero("COMANDA_ITEM.VLR_TOTAL", "item 2, nota 1", "inf")},
       {"UPDATE COMANDA_ITEM SET VLR_TOTAL = ? WHERE COD_ITEM = 1", TVexaDbValue::Float(9999999999999.99), ""},
       {"UPDATE COMISSAO SET VLR_TOTAL_COMISSAO = ?, VLR_TOTAL_CARTAO_SPLIT = 0 WHERE COD_PROFISSIONAL = 1",
-       TVexaDbValue::Float(1e20), "Comissão do parceiro do item 1 da nota 1 " + valor + "1e+20"},
+       TVexaDbValue::Float(1e20), "O valor da coluna " + kComissao + " do item 1 da nota 1 " + valor + "1e+20"},
       {"UPDATE COMISSAO SET VLR_TOTAL_COMISSAO = ? WHERE COD_PROFISSIONAL = 1", TVexaDbValue::Float(inf),
-       "Comissão do parceiro do item 1 da nota 1 não é um número: \"inf\""},
+       NaoNumero(kComissao, "item 1, nota 1", "inf")},
       // A share of 2500 % (5 digits with 2 decimals at most): found once computed.
       {"UPDATE COMISSAO SET VLR_TOTAL_COMISSAO = ?, VLR_TOTAL_CARTAO_SPLIT = 0 WHERE COD_PROFISSIONAL = 1",
        TVexaDbValue::Float(3000),

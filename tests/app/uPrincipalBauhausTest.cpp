@@ -108,6 +108,17 @@ struct TBauhaus {
     base.Nota(1, codigo, c, tabela);
   }
 
+  // The record of note 42's send (RPS 123, series 1), as the run that marked it wrote it.
+  void RegistroDoEnvio() {
+    auto& db = base.Db();
+    db.Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::CriarTabela, db.Dialect()), {});
+    db.Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::Gravar, db.Dialect()),
+               {TVexaDbValue::Integer(1), TVexaDbValue::Integer(42), TVexaDbValue::Integer(0),
+                TVexaDbValue::Text("municipal"), TVexaDbValue::Text("BAUHAUS"), TVexaDbValue::Text("123"),
+                TVexaDbValue::Text("1"), TVexaDbValue::Text("123"), TVexaDbValue::Null(),
+                TVexaDbValue::Text("07/03/2025 11:00:00 -03:00")});
+  }
+
   TVexaDbValue Coluna(const char* coluna, int nota = 42, const char* tabela = "NOTA_SERVICO") {
     auto r = base.Db().Query(std::string("SELECT ") + coluna + " FROM " + tabela + " WHERE COD_NOTA_SERVICO = ?",
                              {TVexaDbValue::Integer(nota)});
@@ -258,14 +269,19 @@ TEST(Bauhaus, NoteDocumentCases) {
       TCampos campos;
       const char* mensagem;
     } recusas[] = {
-        {{{"OutrasRetencoes", TVexaDbValue::Float(-1.005)}}, "Outras retenções da nota 42 negativo: -1,01"},
+        {{{"OutrasRetencoes", TVexaDbValue::Float(-1.005)}},
+         "O valor da coluna NOTA_SERVICO.OutrasRetencoes da nota 42 é negativo: -1,01"},
         // The document carries the deductions and the net value as the note holds them.
         {{{"ValorDeducoes", TVexaDbValue::Float(1500)}},
-         "Valor das deduções da nota 42 maior que o valor dos serviços: 1.500,00 (serviços: 1.234,50)"},
+         "O valor da coluna NOTA_SERVICO.ValorDeducoes da nota 42 é maior que o valor dos serviços: 1.500,00 "
+       "(NOTA_SERVICO.ValorServicos: 1.234,50)"},
         {{{"ValorDescontoIncondicionado", TVexaDbValue::Float(1234.51)}},
-         "Desconto incondicionado da nota 42 maior que o valor dos serviços: 1.234,51 (serviços: 1.234,50)"},
-        {{{"ValorLiquidoNFSe", TVexaDbValue::Float(-5)}}, "Valor líquido da nota 42 negativo: -5,00"},
-        {{{"ValorServicos", TVexaDbValue::Null()}}, "Valor dos serviços da nota 42 não informado"},
+         "O valor da coluna NOTA_SERVICO.ValorDescontoIncondicionado da nota 42 é maior que o valor dos serviços: "
+         "1.234,51 (NOTA_SERVICO.ValorServicos: 1.234,50)"},
+        {{{"ValorLiquidoNFSe", TVexaDbValue::Float(-5)}},
+         "O valor da coluna NOTA_SERVICO.ValorLiquidoNFSe da nota 42 é negativo: -5,00"},
+        {{{"ValorServicos", TVexaDbValue::Null()}},
+         "A coluna NOTA_SERVICO.ValorServicos da nota 42 está vazia (NULL): a nota precisa do valor dos serviços."},
         {{{"CnpjTomador", TVexaDbValue::Text("12345678901")}},
          "CPF/CNPJ do tomador inválido: 12345678901 (nota 42). CPF inválido."},
     };
@@ -463,7 +479,16 @@ TEST(Bauhaus, AnswersThatRecordNothing) {
       {"number missing", 200, R"({"DadosNfse":{"Numero":"","DataEmissao":"","Mensagem":"Em processamento"}})",
        "Retorno:\nNúmero da Nota Fiscal: \nData Emissão: \nMensagem: Em processamento\n"
        "A prefeitura não informou o número da NFS-e; a nota não foi registrada como emitida."},
-      {"neither member", 200, R"({"Outro":1})", "Retorno:"},
+      // A JSON object of neither kind the service answers with (its NFS-e, its message) is
+      // no answer of the service: a server's or a gateway's own, whatever its status.
+      {"neither member", 200, R"({"Outro":1})",
+       "Resposta inválida da prefeitura: HTTP 200, application/json, 11 bytes (guardada em "
+       "LogNotaFiscalEletronica/RPS/RPS000042-resposta.txt)"},
+      {"a server's JSON 404", 404,
+       R"({"timestamp":"2026-03-07T10:20:00.000+00:00","status":404,"error":"Not Found",)"
+       R"("path":"/ws/services/gerar"})",
+       "Resposta inválida da prefeitura: HTTP 404, application/json, 106 bytes (guardada em "
+       "LogNotaFiscalEletronica/RPS/RPS000042-resposta.txt)"},
       // One line about what came back; the answer itself is in the saved copy.
       {"not JSON", 502, "<html>Bad gateway</html>",
        "Resposta inválida da prefeitura: HTTP 502, application/json, 24 bytes (guardada em "
@@ -664,9 +689,22 @@ TEST(Bauhaus, MarkedNoteIsAskedForByItsRpsBeforeAnyPost) {
     EXPECT_TRUE(b.frm->ExecucaoComSucesso);
   }
   {
+    SCOPED_TRACE("the service answers with the NFS-e of another RPS: nothing recorded, nothing posted");
+    TBauhaus b;
+    b.Nota(42, {{"SITUACAO_NFSE", TVexaDbValue::Integer(2)}});
+    b.RegistroDoEnvio();
+    b.servidor.SetRoutes(
+        {Rota("GET", porRps, 200, R"({"DadosNfse":{"NumeroNfse":1001,"CodigoValidacao":"C1","Rps":{"Numero":124}}})")});
+    EXPECT_THROW(b.frm->pEnviaNotaBAUHAUS(), std::exception);
+    EXPECT_EQ(b.servidor.Requests().size(), 1u);
+    EXPECT_TRUE(b.Coluna("NumeroNFSe").IsNull());
+    EXPECT_EQ(b.Coluna("SITUACAO_NFSE").AsInteger(), 2);
+  }
+  {
     SCOPED_TRACE("the service does not know it: posted again");
     TBauhaus b;
     b.Nota(42, {{"SITUACAO_NFSE", TVexaDbValue::Integer(2)}});
+    b.RegistroDoEnvio();
     b.servidor.SetRoutes({Rota("GET", porRps, 404, R"({"Message":{"Code":"ERRO-404","Message":"NFS-e nao encontrada"}})"),
                           Rota("POST", "/ws/services/gerar", 200, R"({"DadosNfse":{"Numero":"1002"}})"),
                           Rota("GET", "/ws/services/consultar?NumeroNfse=1002", 200,
@@ -685,8 +723,13 @@ TEST(Bauhaus, MarkedNoteIsAskedForByItsRpsBeforeAnyPost) {
               std::string::npos)
         << b.janela.LogText();
   }
+  // The service's own message is shown; any other answer (not JSON, or JSON of neither
+  // kind the service answers with) is told by its status, type and size, and saved as it came.
   for (const auto& [status, corpo] : std::vector<std::pair<int, std::string>>{
-           {500, R"({"Message":{"Message":"Falha interna"}})"}, {404, "<html>nao encontrado</html>"}, {200, "{}"}}) {
+           {500, R"({"Message":{"Message":"Falha interna"}})"},
+           {404, "<html>nao encontrado</html>"},
+           {200, "{}"},
+           {404, R"({"status":404,"error":"Not Found","path":"/ws/services/consultar"})"}}) {
     SCOPED_TRACE("an answer that does not say: the note waits, nothing posted: " + corpo);
     TBauhaus b;
     b.Nota(42, {{"SITUACAO_NFSE", TVexaDbValue::Integer(2)}});
@@ -695,6 +738,17 @@ TEST(Bauhaus, MarkedNoteIsAskedForByItsRpsBeforeAnyPost) {
     b.frm->pEnviaNotaBAUHAUS();
     EXPECT_EQ(b.servidor.Requests().size(), 1u);
     EXPECT_EQ(b.base.Estado(), antes);
+    const std::filesystem::path copia = b.dir / "LogNotaFiscalEletronica/RPS/RPS000042-resposta.txt";
+    if (corpo.find("Message") == std::string::npos) {
+      EXPECT_NE(b.janela.LogText().find("Resposta inválida da prefeitura: HTTP " + std::to_string(status) +
+                                        ", application/json, " + std::to_string(corpo.size()) +
+                                        " bytes (guardada em LogNotaFiscalEletronica/RPS/RPS000042-resposta.txt)\n"),
+                std::string::npos)
+          << b.janela.LogText();
+      EXPECT_EQ(testsupport::ReadFile(copia), corpo);
+    } else {
+      EXPECT_NE(b.janela.LogText().find("Falha interna\n"), std::string::npos) << b.janela.LogText();
+    }
     EXPECT_NE(b.janela.LogText().find("Não foi possível confirmar se a prefeitura já gerou a NFS-e do RPS 123: a nota "
                                       "continua aguardando; execute o envio de novo mais tarde."),
               std::string::npos)
@@ -1065,4 +1119,26 @@ TEST(Bauhaus, NfseNumberTheServiceDoesNotKnowEndsInErrorSayingWhatToCheck) {
       EXPECT_FALSE(b.frm->ExecucaoComSucesso);
     }
   }
+}
+
+// The query that completes a recorded NFS-e answered by something other than the service
+// (a server's own JSON 404): told by its status, type and size, saved as it came, and
+// nothing recorded; the next run asks again.
+TEST(Bauhaus, QueryAnsweredByAnotherThanTheServiceIsToldAndSaved) {
+  TBauhaus b;
+  b.Nota(42, {{"NumeroNFSe", TVexaDbValue::Integer(55)}});
+  const std::string corpo = R"({"status":404,"error":"Not Found","path":"/ws/services/consultar"})";
+  b.servidor.SetRoutes({Rota("GET", "/ws/services/consultar?NumeroNfse=55", 404, corpo)});
+  const std::string antes = b.base.Estado();
+  b.frm->pEnviaNotaBAUHAUS();
+  EXPECT_EQ(b.servidor.Requests().size(), 1u);
+  EXPECT_NE(b.janela.LogText().find("Resposta inválida da prefeitura: HTTP 404, application/json, " +
+                                    std::to_string(corpo.size()) +
+                                    " bytes (guardada em LogNotaFiscalEletronica/RPS/RPS000042-resposta.txt)\n"
+                                    "O código de verificação da NFS-e 55 não foi obtido"),
+            std::string::npos)
+      << b.janela.LogText();
+  EXPECT_EQ(testsupport::ReadFile(b.dir / "LogNotaFiscalEletronica/RPS/RPS000042-resposta.txt"), corpo);
+  EXPECT_EQ(b.base.Estado(), antes);
+  EXPECT_FALSE(b.frm->ExecucaoComSucesso);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BaseGestaoTeste.hpp"
+#include "QuorvaneSql.hpp"
 #include "TestCerts.hpp"
 #include "TestRestServer.hpp"
 #include "TestSupport.hpp"
@@ -25,6 +26,7 @@
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "uNotaServico.hpp"
 #include "uPrincipal.hpp"
 
 using namespace vexa::platform;
@@ -205,6 +207,23 @@ struct TCenario {
         "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 4, NumeroNFSe = 777, Assinatura = 'P-OUTRA', "
         "CodigoVerificacao = 'C777'");
     return base.Estado();
+  }
+
+  // The note left marked as sent, its answer lost, as a run of the program leaves it: the
+  // mark (status 2, lot 10; AMais: more columns of the note set with it) and the record of
+  // the send to the municipality's own service (the RPS as its builder sends it).
+  void Marcar(const std::string& AMais = "") {
+    auto& db = base.Db();
+    db.Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, NUMERO_LOTE = 10" + AMais);
+    const auto n = base.Linha("SELECT NumeroRPS, SerieRPS FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = 10");
+    const vexa::TIdentificacaoRps rps =
+        quorvane::IdentificacaoRpsDoEnvio(frm.vTipoNFSE, std::stoll(n.at("NumeroRPS")), n.at("SerieRPS"), 10);
+    db.Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::CriarTabela, db.Dialect()), {});
+    db.Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::Gravar, db.Dialect()),
+               {TVexaDbValue::Integer(1), TVexaDbValue::Integer(10), TVexaDbValue::Integer(0),
+                TVexaDbValue::Text("municipal"), TVexaDbValue::Text(frm.vTipoNFSE), TVexaDbValue::Text(rps.Numero),
+                TVexaDbValue::Text(rps.Serie), TVexaDbValue::Text("10"), TVexaDbValue::Null(),
+                TVexaDbValue::Text("07/03/2025 11:00:00 -04:00")});
   }
 
   void Rodar() { frm.pEnviaNotaPrefeitura(1, 10, frm.vCodProfissional); }
@@ -535,9 +554,18 @@ TEST(Ciclo, NoteThatCannotBeSentSaysWhyAndSendsNothing) {
     const char* mensagem;
   } casos[] = {
       {"ISSDSF", "DELETE FROM NOTA_SERVICO", "ERRO\nNota 10 não encontrada."},
-      {"IPM", "UPDATE NOTA_SERVICO SET Assinatura = 'P'", "ERRO\nNota 10 não pode ser enviada: ela já tem protocolo"},
-      {"FIORILLI", "DELETE FROM CNAE", "ERRO\nNota 10 não pode ser enviada: ela já tem protocolo (Assinatura) ou o "
-                                       "cliente ou o CNAE dela não estão cadastrados."},
+      // One message per condition of the note builders' statement, naming the one that failed.
+      {"IPM", "UPDATE NOTA_SERVICO SET Assinatura = 'P'",
+       "ERRO\nNota 10 não pode ser enviada: ela já tem protocolo (NOTA_SERVICO.Assinatura tem \"P\") sem estar "
+       "marcada como enviada (SITUACAO_NFSE 2)"},
+      {"FIORILLI", "DELETE FROM CNAE",
+       "ERRO\nNota 10 não pode ser enviada: o CNAE dela (NOTA_SERVICO.CodigoCNAE tem \"9602501\") não está "
+       "cadastrado em CNAE."},
+      {"COPLAN", "DELETE FROM PESSOA",
+       "ERRO\nNota 10 não pode ser enviada: o cliente dela (NOTA_SERVICO.COD_PESSOA tem \"1\") não está cadastrado "
+       "em PESSOA."},
+      {"BETHA", "UPDATE NOTA_SERVICO SET COD_FILIAL = 2",
+       "ERRO\nNota 10 não pode ser enviada pela filial 1: ela é da filial 2 (NOTA_SERVICO.COD_FILIAL)."},
       // An NFS-e the management system wrote, with no protocol: never sent for a second one.
       {"COPLAN", "UPDATE NOTA_SERVICO SET NumeroNFSe = '0777'",
        "ERRO\nA nota 10 já tem a NFS-e 777 em NumeroNFSe, sem protocolo (Assinatura)"},
@@ -1068,7 +1096,7 @@ TEST(Ciclo, NoteMarkedByAnotherRunAfterTheCheckIsNotSent) {
                               : "a note not sent yet, marked by another run");
     TCenario c("AGILI");
     if (marcadaAntes) {
-      c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, NUMERO_LOTE = 10");
+      c.Marcar();
       c.frm.aoConsultarRps = [&] {
         auto& e = c.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps().Erros().New();
         e.Codigo = "E10";
@@ -1097,9 +1125,7 @@ TEST(Ciclo, NoteMarkedByAnotherRunAfterTheCheckIsNotSent) {
 
 // A note left marked without protocol is first asked for by RPS.
 TEST(Ciclo, NoteMarkedWithoutAnswerIsQueriedByRpsBeforeItIsSentAgain) {
-  auto marcada = [](TCenario& c) {
-    c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, NUMERO_LOTE = 10");
-  };
+  auto marcada = [](TCenario& c) { c.Marcar(); };
   {
     SCOPED_TRACE("the municipality has the NFS-e: recorded, nothing sent");
     TCenario c("FIORILLI");
@@ -1221,7 +1247,7 @@ void ConsultasRespondem(TCenario& c, const std::string& codigo, const std::strin
   c.frm.aoConsultarLote = [&c, responder] { responder(c.frm.VexaNFSeX1->WebService().ConsultaLoteRps()); };
 }
 
-void MarcadaSemResposta(TCenario& c) { c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, NUMERO_LOTE = 10"); }
+void MarcadaSemResposta(TCenario& c) { c.Marcar(); }
 
 }  // namespace
 
@@ -1283,7 +1309,7 @@ TEST(Ciclo, NoteMarkedWithAnNfseIsNeverSentAgainWhenItsRpsIsUnknown) {
   for (const char* provedor : {"COPLAN", "ISSDSF", "FIORILLI"}) {
     SCOPED_TRACE(provedor);
     TCenario c(provedor);
-    c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, NUMERO_LOTE = 10, NumeroNFSe = 777");
+    c.Marcar(", NumeroNFSe = 777");
     ConsultasRespondem(c, "E10", "RPS nao encontrado");
     c.EnvioEmitido();
     const std::string antes = c.base.Estado();
@@ -1454,8 +1480,13 @@ TEST(Ciclo, NothingWentOutTheNoteStaysAsItWasAndTheLogSaysSo) {
     c.Rodar();
     EXPECT_FALSE(respondeu);
     EXPECT_EQ(c.base.Estado(), antes);
-    EXPECT_NE(c.Log().find("ERRO\nSQLite: erro ao executar o comando: banco travado\n" + nada), std::string::npos)
+    // The message says what was not written, with the database's words, and that nothing went out.
+    EXPECT_NE(c.Log().find("ERRO\nNão foi possível gravar a marca de envio da nota 10 (SITUACAO_NFSE 2) nem o registro "
+                           "do envio na tabela QUORVANE_ENVIO do banco de dados (SQLite: erro ao executar o comando: "
+                           "banco travado): o banco desfez as duas gravações."),
+              std::string::npos)
         << c.Log();
+    EXPECT_NE(c.Log().find("execute de novo.\n" + nada), std::string::npos) << c.Log();
   }
   {
     SCOPED_TRACE("amounts no invoice may carry: refused before the send's banner");

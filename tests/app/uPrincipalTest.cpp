@@ -881,7 +881,15 @@ TEST(uPrincipal, UnknownMunicipalityLeavesTheComponentSetUpWithTheCatalogueError
     j.frm->ConfigurarComponenteVexa();
     ADD_FAILURE() << "no error";
   } catch (const vexa::Exception& e) {
-    EXPECT_EQ(std::string(e.what()), "Código do Município [9999999] não Encontrado.");
+    // The message names the catalogue searched: the embedded one, the program's folder
+    // having no catalogue of its own.
+    const std::string m = e.what();
+    EXPECT_EQ(m.rfind("Código do Município [9999999] não Encontrado. Procurado no catálogo embutido no programa (não "
+                      "existe o arquivo ",
+                      0),
+              0u)
+        << m;
+    EXPECT_NE(m.find("/VexaNFSeXServicos.ini, que o substituiria)."), std::string::npos) << m;
   }
 }
 
@@ -985,8 +993,9 @@ TEST(uPrincipal, OdbcConnectionStringOfTheDataLinkFile) {
 }
 
 // A fault of the settings file (an encoding that is none, an offset that is none, a file
-// others may read) stops the start-up with its own message: no database server was looked
-// for, and the message does not say one was not found.
+// others may read, a code or an address with a comment after it) stops the start-up with its
+// own message, naming the key, the file and the line: no database server was looked for,
+// and the message does not say one was not found.
 TEST(uPrincipal, SettingsFileFaultsAreNotConnectionErrors) {
   const struct {
     const char* conteudo;
@@ -1001,6 +1010,19 @@ TEST(uPrincipal, SettingsFileFaultsAreNotConnectionErrors) {
        "conhecida."},
       {"[FusoHorario]\nDeslocamento=-3:00\n", 0600, "Deslocamento inválido em [FusoHorario]"},
       {"", 0644, "deve ser acessível apenas pelo seu dono (chmod 600)."},
+      // A code or an address followed by a comment: the INI line has none, the value would
+      // keep it (the guide's old example of the national standard's keys, word for word).
+      {"[BancoDados]\nUsuario=sa\n\n[PadraoNacional]\n; o PIS e a COFINS\nCSTPisCofins=01            ; o CST do "
+       "PIS/COFINS, 2 dígitos (01, 02, ..., 49, 99)\nBasePisCofins=ValorServicos\n",
+       0600,
+       "Comentário no valor de [PadraoNacional] CSTPisCofins na linha 6 do arquivo de configuração " + std::string("@") +
+           "/quorvane.conf: \"01            ; o CST do PIS/COFINS, 2 dígitos (01, 02, ..., 49, 99)\". Num arquivo INI "
+           "o \";\" só começa um comentário no começo da linha: ponha \"; o CST do PIS/COFINS, 2 dígitos (01, 02, ..., "
+           "49, 99)\" numa linha só dele, acima da chave, e deixe nela só o valor (\"01\")."},
+      {"[schemas]\r\nValidar=N\t; sem validar\r\n", 0600,
+       "Comentário no valor de [Schemas] Validar na linha 2 do arquivo de configuração @/quorvane.conf: \"N"},
+      {"[ServidorHospedado]\nHost=banco.salao ;o servidor\nSenha=a ;b\n", 0600,
+       "Comentário no valor de [ServidorHospedado] Host na linha 2 do arquivo de configuração @/quorvane.conf"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.conteudo);
@@ -1011,7 +1033,9 @@ TEST(uPrincipal, SettingsFileFaultsAreNotConnectionErrors) {
     TRun r;
     TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
     EXPECT_EQ(frm.Executar({"5", "10"}), 1);
-    EXPECT_NE(r.err.str().find(c.mensagem), std::string::npos) << r.err.str();
+    std::string mensagem = c.mensagem;
+    if (const size_t p = mensagem.find("@/"); p != std::string::npos) mensagem.replace(p, 1, fx.dir.str());
+    EXPECT_NE(r.err.str().find(mensagem), std::string::npos) << r.err.str();
     EXPECT_EQ(r.err.str().find("Servidor de banco de dados"), std::string::npos) << r.err.str();
     EXPECT_EQ(r.janela.Banner(), quorvane::kBannerErro);
     EXPECT_TRUE(frm.ciclos.empty());

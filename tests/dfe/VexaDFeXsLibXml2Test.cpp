@@ -1045,3 +1045,21 @@ TEST(XmlSignLibXml2, UnpatchedOfficialNational101SchemasAcceptAValidDps) {
   EXPECT_FALSE(a.ssl.Validar(serieRuim, xsd, msg));
   EXPECT_NE(msg.find("serie"), std::string::npos) << msg;
 }
+
+// The national schemas of 1.00 named by a relative path, as under a relative program
+// folder: the signature schema that an included file imports beside it is found there,
+// and a valid DPS is accepted.
+TEST(XmlSignLibXml2, SchemaNamedByARelativePathFindsWhatItsIncludedFilesImport) {
+  QV_REQUIRE_SHARED("samples/nacional/nfelib/dps-simples.xml");
+  const std::string dps = ReadFile(testsupport::SharedDir() / "samples/nacional/nfelib/dps-simples.xml");
+  testsupport::TempDir dir;
+  fs::create_directories(dir / "programa/1.00");
+  fs::copy(testsupport::SourceDir() / "resources/NFSeSchemas/PadraoNacional/1.00", dir / "programa/1.00");
+  Assinador a;
+  std::string msg;
+  const fs::path antes = fs::current_path();
+  fs::current_path(dir.path());
+  const bool valido = a.ssl.Validar(dps, "programa/1.00/DPS_v1.00.xsd", msg);
+  fs::current_path(antes);
+  EXPECT_TRUE(valido) << msg;
+}

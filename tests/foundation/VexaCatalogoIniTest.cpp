@@ -47,11 +47,15 @@ TEST(CatalogoIni, OneParsedCatalogueForEachSource) {
   static const std::string embutido = "[E]\r\nOrigem=embutido\r\n";
   const auto arquivo = dir / "servicos.ini";
 
-  // No file: the embedded text, the same object for every caller.
+  // No file: the embedded text, the same object for every caller; it says which file it
+  // stands for.
   auto e1 = TCatalogoIni::ObterDaOrigem(arquivo.string(), embutido);
-  auto e2 = TCatalogoIni::ObterDaOrigem("", embutido);
+  auto e2 = TCatalogoIni::ObterDaOrigem(" " + arquivo.string(), embutido);
   EXPECT_EQ(e1.get(), e2.get());
   EXPECT_EQ(e1->ReadString("E", "Origem"), "embutido");
+  EXPECT_EQ(e1->Origem(), "catálogo embutido no programa (não existe o arquivo " + arquivo.string() +
+                              ", que o substituiria)");
+  EXPECT_EQ(TCatalogoIni::ObterDaOrigem("", embutido)->Origem(), "catálogo embutido no programa");
 
   // A file replaces it; read once while it stays as it is.
   testsupport::WriteFile(arquivo, "[E]\r\nOrigem=arquivo\r\n");
@@ -59,6 +63,8 @@ TEST(CatalogoIni, OneParsedCatalogueForEachSource) {
   auto f2 = TCatalogoIni::ObterDaOrigem(arquivo.string(), embutido);
   EXPECT_EQ(f1.get(), f2.get());
   EXPECT_EQ(f1->ReadString("E", "Origem"), "arquivo");
+  EXPECT_EQ(f1->Origem(), "catálogo da instalação " + arquivo.string());
+  EXPECT_EQ(TCatalogoIni(embutido).Origem(), "");
 
   // A changed file is read again (same size, later modification time).
   testsupport::WriteFile(arquivo, "[E]\r\nOrigem=arquivX\r\n");
@@ -81,8 +87,8 @@ TEST(CatalogoIni, OneParsedCatalogueForEachSource) {
 
 TEST(CatalogoIni, ReadingTheFileWhole) {
   testsupport::TempDir dir;
-  testsupport::WriteFile(dir / "a.ini", std::string("[A]\r\nx=\0y\r\n", 12));
-  EXPECT_EQ(LerArquivoCatalogo(" " + (dir / "a.ini").string() + "\t"), std::string("[A]\r\nx=\0y\r\n", 12));
+  testsupport::WriteFile(dir / "a.ini", "\xEF\xBB\xBF[A]\r\nx=y\r\n");
+  EXPECT_EQ(LerArquivoCatalogo(" " + (dir / "a.ini").string() + "\t"), "\xEF\xBB\xBF[A]\r\nx=y\r\n");
   EXPECT_EQ(LerArquivoCatalogo((dir / "nao.ini").string()), "");
   EXPECT_EQ(LerArquivoCatalogo(""), "");
 }
@@ -119,6 +125,14 @@ TEST(CatalogoIni, AFileThatCannotBeUsedIsRefusedNamingIt) {
          ASSERT_EQ(::chmod(f.c_str(), 0), 0);
        },
        "permissão negada"},
+      // A catalogue followed by 1 GB of NUL bytes (a sparse file): refused by its size.
+      {"larger than a catalogue can be",
+       [](const auto& f) {
+         testsupport::WriteFile(f, "[E]\r\nOrigem=arquivo\r\n");
+         std::filesystem::resize_file(f, uint64_t{1} << 30);
+       },
+       "o arquivo tem 1073741824 bytes, e um catálogo tem no máximo 16777216 (16 MB; o embutido no programa, com "
+       "todos os municípios, tem cerca de 400 KB)"},
   };
   int n = 0;
   for (const auto& c : casos) {
@@ -141,4 +155,144 @@ TEST(CatalogoIni, AFileThatCannotBeUsedIsRefusedNamingIt) {
       ler(mensagens);
     EXPECT_EQ(mensagens, esperado + "\n" + esperado + "\n");
   }
+}
+
+// An installation's catalogue is read as its bytes state it: a byte-order mark (UTF-8, what
+// Windows editors write, or UTF-16 in either order), else UTF-8 when the bytes are UTF-8,
+// else Windows-1252; every section is there, the first one too. A text given to the
+// catalogue follows the same rules.
+TEST(CatalogoIni, TheFileIsReadInTheEncodingItStates) {
+  testsupport::TempDir dir;
+  static const std::string embutido = "[E]\r\nOrigem=embutido\r\n";
+  auto utf16 = [](const std::string& AAscii, bool ABigEndian) {
+    std::string r = ABigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : AAscii) {
+      if (c == '\x01') {  // the 'ã' of the name
+        r += ABigEndian ? std::string("\0\xE3", 2) : std::string("\xE3\0", 2);
+        continue;
+      }
+      r += ABigEndian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+    }
+    return r;
+  };
+  const std::string ascii = "[5103403]\r\nNome=S\x01o Jos\x01\r\n[9999901]\r\nNome=Teste\r\n";
+  auto com = [&](const char* AUtf8Ou1252) {
+    std::string r = ascii;
+    for (size_t p; (p = r.find('\x01')) != std::string::npos;) r.replace(p, 1, AUtf8Ou1252);
+    return r;
+  };
+  const struct {
+    const char* nome;
+    std::string bytes;
+  } casos[] = {
+      {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF" + com("\xC3\xA3")},
+      {"UTF-8", com("\xC3\xA3")},
+      {"Windows-1252", com("\xE3")},
+      {"UTF-16LE with its byte-order mark", utf16(ascii, false)},
+      {"UTF-16BE with its byte-order mark", utf16(ascii, true)},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const auto arquivo = dir / ("servicos-" + std::to_string(++n) + ".ini");
+    testsupport::WriteFile(arquivo, c.bytes);
+    for (const auto& catalogo :
+         {TCatalogoIni::ObterDaOrigem(arquivo.string(), embutido), std::make_shared<const TCatalogoIni>(c.bytes)}) {
+      EXPECT_EQ(catalogo->Sections(), (std::vector<std::string>{"5103403", "9999901"}));
+      EXPECT_EQ(catalogo->ReadString("5103403", "Nome"), "S\xC3\xA3o Jos\xC3\xA3");
+      EXPECT_EQ(catalogo->ReadString("9999901", "Nome"), "Teste");
+    }
+    EXPECT_EQ(LerArquivoCatalogo(arquivo.string()), c.bytes);
+  }
+}
+
+// A line of an installation's catalogue that the reading rules would drop or misread (a
+// broken heading, a section or key written twice, a line that is no key, a comment after a
+// value, a byte of no text) is refused by both readers, naming the file, the line and the
+// cause; the embedded catalogue does not stand in for it.
+TEST(CatalogoIni, ALineThatCannotBeReadIsRefusedNamingIt) {
+  testsupport::TempDir dir;
+  static const std::string embutido = "[5103403]\r\nOrigem=embutido\r\n";
+  const std::string inicio = "; catálogo\r\n[ISSNet]\r\nProNameSpace=http://www.issnetonline.com.br/webservice/nfd\r\n";
+  const struct {
+    const char* nome;
+    std::string conteudo;
+    std::string causa;
+  } casos[] = {
+      {"a heading without its ']'", inicio + "[5103403\r\nNome=Cuiaba\r\n",
+       "linha 4 (\"[5103403\"): a linha começa com \"[\", mas não é um cabeçalho de seção, que termina em \"]\" e não "
+       "tem mais nada depois dele ([código IBGE] ou [nome do provedor])"},
+      {"a heading with a comment after it", inicio + "[5103403]   ; Cuiabá\r\nNome=Cuiaba\r\n",
+       "linha 4 (\"[5103403]   ; Cuiabá\"): a linha começa com \"[\", mas não é um cabeçalho de seção, que termina em "
+       "\"]\" e não tem mais nada depois dele ([código IBGE] ou [nome do provedor])"},
+      {"a heading without a name", inicio + "[ ]\r\n", "linha 4 (\"[ ]\"): o cabeçalho de seção não tem nome"},
+      {"a section twice", inicio + "[5103403]\r\nNome=Cuiaba\r\n\r\n[issnet]\r\nHomNameSpace=x\r\n",
+       "linha 7 (\"[issnet]\"): a seção [issnet] aparece de novo (ela começa na linha 2): cada seção aparece uma vez "
+       "só; junte as linhas das duas"},
+      {"a key twice in a section", inicio + "[5103403]\nNome=Cuiaba\nProRecepcionar=https://a\nproRECEPCIONAR=https://b\n",
+       "linha 7 (\"proRECEPCIONAR=https://b\"): a chave proRECEPCIONAR aparece de novo na seção [5103403] (ela está na "
+       "linha 6): deixe uma só"},
+      {"a line without '='", inicio + "[5103403]\r\nNome Cuiaba\r\n",
+       "linha 5 (\"Nome Cuiaba\"): a linha não é um cabeçalho de seção ([nome]), um comentário (começa com \";\") nem "
+       "uma chave (nome=valor)"},
+      {"a key before the first section", "Nome=Cuiaba\r\n[5103403]\r\n",
+       "linha 1 (\"Nome=Cuiaba\"): a linha está antes da primeira seção ([nome])"},
+      {"a key without a name", inicio + " = x\r\n", "linha 4 (\"= x\"): falta o nome da chave antes do \"=\""},
+      // The guide's example as it was printed: the address keeps the comment.
+      {"a comment after an address",
+       inicio + "[5103403]\r\nProRecepcionar=https://...      ; endereço de produção\r\n",
+       "linha 5 (\"ProRecepcionar=https://...      ; endereço de produção\"): o valor da chave ProRecepcionar tem um "
+       "comentário depois dele (\"; endereço de produção\"): no catálogo o \";\" só começa um comentário no começo "
+       "da linha; ponha o comentário numa linha só dele"},
+      {"a comment after a code", inicio + "[5103403]\r\nVersao=2.04\t; a versão\r\n",
+       "linha 5 (\"Versao=2.04 ; a versão\"): o valor da chave Versao tem um comentário depois dele (\"; a versão\"): "
+       "no catálogo o \";\" só começa um comentário no começo da linha; ponha o comentário numa linha só dele"},
+      {"UTF-16 without its byte-order mark", std::string("[\0" "5\0]\0\r\0\n\0N\0=\0x\0", 16),
+       "linha 1: tem um byte nulo (0), que não há num texto: salve o catálogo como Windows-1252 ou UTF-8 (um arquivo "
+       "UTF-16 precisa começar com a sua marca, o BOM)"},
+      {"a byte of no text", inicio + "[5103403]\r\nNome=Cuiaba" + std::string(1, '\0') + "\r\n",
+       "linha 5: tem um byte nulo (0), que não há num texto: salve o catálogo como Windows-1252 ou UTF-8 (um arquivo "
+       "UTF-16 precisa começar com a sua marca, o BOM)"},
+      {"not UTF-8 after a UTF-8 mark", "\xEF\xBB\xBF" + inicio + "[5103403]\r\nNome=S\xE3o Paulo\r\n",
+       "linha 5: o arquivo começa com a marca de UTF-8 (BOM), mas esta linha tem bytes que não são UTF-8; salve o "
+       "arquivo de novo como UTF-8"},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const auto arquivo = dir / ("servicos-" + std::to_string(++n) + ".ini");
+    testsupport::WriteFile(arquivo, c.conteudo);
+    const std::string esperado = "Não foi possível usar o catálogo da instalação " + arquivo.string() + ": " + c.causa +
+                                 ". Corrija o arquivo, ou apague-o para usar o catálogo embutido no programa.";
+    EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { TCatalogoIni::ObterDaOrigem(arquivo.string(), embutido); }),
+              esperado);
+    EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { LerArquivoCatalogo(arquivo.string()); }), esperado);
+  }
+  // The same lines in a text given to the catalogue (the embedded one) keep the lenient
+  // rules: the first of a section or key counts, a comment after a value is part of it.
+  const TCatalogoIni t(inicio + "[5103403]\r\nNome=A ; b\r\nnome=C\r\n[issnet]\r\nHomNameSpace=x\r\nsem igual\r\n");
+  EXPECT_EQ(t.ReadString("5103403", "Nome"), "A ; b");
+  EXPECT_FALSE(t.ValueExists("ISSNet", "HomNameSpace"));
+}
+
+// A section of 40,000 keys, and as many sections: every key is found with its value, in
+// the order of the text (the reading finds a key without going through the others).
+TEST(CatalogoIni, ManyKeysAndSectionsAreAllRead) {
+  testsupport::TempDir dir;
+  std::string texto = "[Grande]\r\n";
+  for (int i = 0; i < 40000; ++i) texto += "Chave" + std::to_string(i) + "=valor" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 40000; ++i) texto += "[" + std::to_string(1000000 + i) + "]\r\nNome=M" + std::to_string(i) + "\r\n";
+  testsupport::WriteFile(dir / "servicos.ini", texto);
+  const auto c = TCatalogoIni::ObterDaOrigem((dir / "servicos.ini").string(), "");
+  EXPECT_EQ(c->SectionCount(), 40001);
+  const std::vector<std::string> chaves = c->ReadSection("grande");
+  ASSERT_EQ(chaves.size(), 40000u);
+  EXPECT_EQ(chaves.front(), "Chave0");
+  EXPECT_EQ(chaves.back(), "Chave39999");
+  for (int i : {0, 1, 20000, 39999}) {
+    EXPECT_EQ(c->ReadString("GRANDE", "chave" + std::to_string(i)), "valor" + std::to_string(i));
+    EXPECT_EQ(c->ReadString(std::to_string(1000000 + i), "NOME"), "M" + std::to_string(i));
+  }
+  EXPECT_FALSE(c->ValueExists("Grande", "Chave40000"));
+  EXPECT_FALSE(c->ValueExists("1000000", "Chave0"));
 }

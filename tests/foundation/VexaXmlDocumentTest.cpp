@@ -232,6 +232,16 @@ TEST(XmlDocument, BytesOutsideTheEncodingAreToldApartFromCharactersXmlDoesNotAdm
       {"a noncharacter", "<a>\xEF\xBF\xBE</a>", 1, 4, caractere + " (U+FFFE)"},
       {"a control character in Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9\x01</a>", 1, 48,
        caractere + " (U+0001)"},
+      // The parser names the character before it in a comment, and its US-ASCII reader
+      // stops at a byte outside it as at the end of the text.
+      {"a control character in a comment of Latin-1",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a><!-- \xE9\x1E --></a>", 1, 53, caractere + " (U+001E)"},
+      {"a control character in a comment of Windows-1252",
+       "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a><!--\xFF\x1E--></a>", 1, 54, caractere + " (U+001E)"},
+      {"a control character in a processing instruction of Latin-1",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a><?p x\x1Ey?></a>", 1, 52, caractere + " (U+001E)"},
+      {"a byte US-ASCII does not have",
+       "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<a>\n<b>Servi\xE7o</b></a>", 3, 9, bytes + " (US-ASCII): 0xE7"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -288,6 +298,39 @@ bool EmUTF8(const std::string& ATexto) {
 }
 
 }  // namespace
+
+// A part of a text read on its own tells a fault at its own line and column, or at those
+// of the whole text when asked: blanks before a declaration the part starts at, on the
+// declaration's line or on lines of their own.
+TEST(XmlDocument, AFaultOfAPartIsToldAtItsPlaceInTheWholeTextWhenAsked) {
+  const std::string bytes = ": bytes que não estão na codificação do documento (UTF-8): 0xFF";
+  const struct {
+    const char* nome;
+    std::string antes;
+    std::string parte;
+    int linha, coluna;  // in the whole text
+  } casos[] = {
+      {"blanks on the line", "  \t", "<?xml version=\"1.0\"?><a>x\xFFy</a>", 1, 29},
+      {"a line of its own", "\r\n", "<?xml version=\"1.0\"?><a>x\xFFy</a>", 2, 26},
+      {"lines, then blanks", "\n\n  ", "<?xml version=\"1.0\"?>\n<a>x\xFFy</a>", 4, 5},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const auto texto = std::make_shared<const std::string>(c.antes + c.parte);
+    TVexaXmlDocument doc;
+    const std::string daParte =
+        ExceptionText([&] { doc.LoadFromXml(texto, c.antes.size(), texto->size(), TVexaXmlPoda{}, false); });
+    const std::string doTexto =
+        ExceptionText([&] { doc.LoadFromXml(texto, c.antes.size(), texto->size(), TVexaXmlPoda{}, false, true); });
+    EXPECT_EQ(doTexto, "XML mal formado na linha " + std::to_string(c.linha) + ", coluna " + std::to_string(c.coluna) +
+                           bytes);
+    int linha = 0, coluna = 0;
+    ASSERT_TRUE(LinhaEColuna(doTexto, linha, coluna)) << doTexto;
+    EXPECT_EQ(PosicaoDaLinhaEColuna(*texto, linha, coluna), texto->find('\xFF'));
+    TVexaXmlDocument so;
+    EXPECT_EQ(daParte, ExceptionText([&] { so.LoadFromXml(c.parte); }));
+  }
+}
 
 // The real messages of municipal services: each one in UTF-8, with a stray 0xFF put
 // before an element in its middle, is refused saying that byte, at the line and column

@@ -35,7 +35,9 @@ elements (number COD, verification code RPS; this layout has no signature). A lo
 under the issuer's registration and its lot number, which the queries give.
 
 Answers, by the mode read from --controle (a file holding "emitir", "pendente",
-"perder", "valor-ilegivel" or "listar-duas-vezes"; the --modo value when the file is absent):
+"perder", "falhar", "valor-ilegivel", "servicos-ilegivel", "listar-duas-vezes",
+"e0014-sem-chave", "recusar", "resposta-lixo" or "resposta-latin1"; the --modo value when the
+file is absent):
   emitir    a lot is processed at once: the answer holds the NFS-e (number, verification
             code, issue date) and the protocol; the queries find it;
   pendente  a lot (or a single RPS) is accepted but held "not yet processed" (no NFS-e):
@@ -49,10 +51,27 @@ Answers, by the mode read from --controle (a file holding "emitir", "pendente",
             again refused) and closes the connection without answering: answers lost
             after the note was issued; its queries, and the other paths, answer as in
             emitir.
+  falhar    the national service answers each emission with HTTP 500 (its failure,
+            E9999) and issues nothing; its queries, and the other paths, answer as in
+            emitir.
+  e0014-sem-chave  as emitir, but the national service refuses a DPS sent again with
+            E0014 without naming the key of its NFS-e.
   valor-ilegivel  as emitir, but the ABRASF version 2 NFS-e state their rate
             (ValoresNfse/Aliquota) with a no-break space inside the number.
+  servicos-ilegivel  as emitir, but the ABRASF version 2 NFS-e state their amount of
+            services (Valores/ValorServicos) with a byte "\u00ff" inside the number, and
+            an income tax of 1.60 withheld, so that their net amount is smaller.
   listar-duas-vezes  as emitir, but an ABRASF version 2 answer (Fiorilli's aside) lists
             its first NFS-e twice, the second listing with another ValorIss.
+  recusar   the ABRASF version 2 services (Coplan, Fiorilli, Saatri, RLZ) refuse every lot
+            or RPS sent with E160, as a service refuses a lot whose signature it cannot
+            verify: nothing of it is held, and the queries do not find it.
+  resposta-lixo  as emitir, but every answer of /coplan, /fiorilli, /saatri and /rlz is
+            the text "isto nao e um XML" (HTTP 200, text/xml).
+  resposta-latin1  as emitir, but those answers are declared ISO-8859-1 and sent in it,
+            their NFS-e issued by "PRESTADOR S\u00c3O JO\u00c3O".
+With --respostas, the bytes of each answer of those paths (and of their faults) are also
+written to that folder, one file each, numbered from 1 in the order they are sent.
 Every request is written to the journal (--diario), one line each:
   <path> <operation> cert=<common name or -> assinaturas=<verified count> -> <result>
 (the Agili lines carry "chave=verificada" after cert=, and an issued NFS-e is followed by
@@ -204,12 +223,22 @@ class Municipio:
         self.bauhaus = {}     # NFS-e number -> note issued by the Bauhaus service
         self.bauhaus_rps = {}  # RPS number (text) -> NFS-e number
         self.bauhaus_pendentes = {}  # RPS number (text) -> (DadosNota text, its Rps) held unprocessed
+        self.respostas = 0    # answers written to --respostas
 
     def modo(self):
         if self.args.controle and os.path.exists(self.args.controle):
             with open(self.args.controle) as f:
                 return f.read().strip() or self.args.modo
         return self.args.modo
+
+    def gravar_resposta(self, dados):
+        """The bytes of an answer, into the next numbered file of --respostas."""
+        if not self.args.respostas:
+            return
+        with self.trava:
+            self.respostas += 1
+            with open(os.path.join(self.args.respostas, "%d" % self.respostas), "wb") as f:
+                f.write(dados)
 
     def diario(self, linha):
         if self.args.diario:
@@ -343,10 +372,22 @@ class Municipio:
         im = texto(primeiro(prestador, "InscricaoMunicipal"))
         municipio = texto(primeiro(inf, "Servico", "CodigoMunicipio"))
         aliquota = "%.2f" % aliq
-        if self.modo() == "valor-ilegivel":
+        modo = self.modo()
+        if modo == "valor-ilegivel":
             # The rate as a service that writes Windows-1252 may leave it: a no-break space
             # inside the number.
             aliquota = aliquota[:1] + "\u00a0" + aliquota[1:]
+        liquido = vs
+        prestador = "PRESTADOR DE TESTE"
+        if modo == "servicos-ilegivel":
+            # An income tax withheld makes the net amount smaller than the amount of
+            # services, which is stated with a stray byte inside the number.
+            liquido = vs - 1.60
+            declaracao_xml = re.sub(r"<ValorServicos>([0-9])([0-9.]*)</ValorServicos>",
+                                    lambda m: "<ValorServicos>%s\u00ff%s</ValorServicos><ValorIr>1.60</ValorIr>"
+                                              % (m.group(1), m.group(2)), declaracao_xml, count=1)
+        elif modo == "resposta-latin1":
+            prestador = "PRESTADOR S\u00c3O JO\u00c3O"
         return numero, codigo, (
             '<CompNfse><Nfse versao="2.01"><InfNfse Id="nfse%s">'
             "<Numero>%s</Numero><CodigoVerificacao>%s</CodigoVerificacao><DataEmissao>%s</DataEmissao>"
@@ -354,12 +395,13 @@ class Municipio:
             "<ValorLiquidoNfse>%.2f</ValorLiquidoNfse></ValoresNfse>"
             "<PrestadorServico><IdentificacaoPrestador><CpfCnpj><Cnpj>%s</Cnpj></CpfCnpj>"
             "<InscricaoMunicipal>%s</InscricaoMunicipal></IdentificacaoPrestador>"
-            "<RazaoSocial>PRESTADOR DE TESTE</RazaoSocial></PrestadorServico>"
+            "<RazaoSocial>%s</RazaoSocial></PrestadorServico>"
             "<OrgaoGerador><CodigoMunicipio>%s</CodigoMunicipio><Uf>MT</Uf></OrgaoGerador>"
             "<DeclaracaoPrestacaoServico>%s</DeclaracaoPrestacaoServico>"
             "</InfNfse>%s</Nfse></CompNfse>"
-            % (numero, numero, codigo, agora(), base, aliquota, iss, vs,
-               escape(cnpj), escape(im), escape(municipio), declaracao_xml, modelo_assinatura("nfse" + numero)))
+            % (numero, numero, codigo, agora(), base, aliquota, iss, liquido,
+               escape(cnpj), escape(im), prestador, escape(municipio), declaracao_xml,
+               modelo_assinatura("nfse" + numero)))
 
     @staticmethod
     def listar_duas_vezes(resposta):
@@ -418,6 +460,8 @@ class Municipio:
         fecha = "</%s>" % resposta
         modo = self.modo()
         if nome in ("EnviarLoteRpsSincronoEnvio", "EnviarLoteRpsEnvio", "GerarNfseEnvio"):
+            if modo == "recusar":
+                raise ValueError("Lote recusado: assinatura digital invalida")
             if familia == "rlz" and nome != "GerarNfseEnvio":
                 # The lot and each of its RPS.
                 rps_lote = len(descendentes(raiz, "InfDeclaracaoPrestacaoServico"))
@@ -897,10 +941,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     return valor
         return "-"
 
-    def _enviar(self, status, corpo):
-        dados = corpo.encode("utf-8")
+    def _enviar(self, status, corpo, tipo="text/xml; charset=utf-8"):
+        dados = corpo if isinstance(corpo, bytes) else corpo.encode("utf-8")
+        self.server.municipio.gravar_resposta(dados)
         self.send_response(status)
-        self.send_header("Content-Type", "text/xml; charset=utf-8")
+        self.send_header("Content-Type", tipo)
         self.send_header("Content-Length", str(len(dados)))
         self.end_headers()
         self.wfile.write(dados)
@@ -1125,6 +1170,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if familia == "fiorilli":
                 # The answer travels as plain XML: signed where it stands, in the envelope.
                 envelope = municipio.assinar_nfse(envelope)
+            modo = municipio.modo()
+            if modo == "resposta-lixo":
+                return self._enviar(200, b"isto nao e um XML", "text/xml")
+            if modo == "resposta-latin1":
+                return self._enviar(200, ('<?xml version="1.0" encoding="ISO-8859-1"?>' + envelope)
+                                    .encode("latin-1", "xmlcharrefreplace"), "text/xml; charset=iso-8859-1")
             self._enviar(200, '<?xml version="1.0" encoding="UTF-8"?>' + envelope)
         except Exception as e:  # a malformed request is the client's fault
             municipio.diario("%s - cert=%s -> falha: %s" % (registro, cn, e))
@@ -1145,7 +1196,10 @@ def main():
     ap.add_argument("--key", required=True)
     ap.add_argument("--ca", required=True, help="CA of the client certificates and of the signatures")
     ap.add_argument("--porta", type=int, default=0)
-    ap.add_argument("--modo", default="emitir", choices=["emitir", "pendente", "perder", "valor-ilegivel", "listar-duas-vezes"])
+    ap.add_argument("--modo", default="emitir",
+                    choices=["emitir", "pendente", "perder", "falhar", "valor-ilegivel", "servicos-ilegivel",
+                             "listar-duas-vezes", "e0014-sem-chave", "recusar", "resposta-lixo", "resposta-latin1"])
+    ap.add_argument("--respostas", help="folder the bytes of each answer are written to, one numbered file each")
     ap.add_argument("--controle", help="file holding the mode (read at each request)")
     ap.add_argument("--diario", help="journal file, one line per request")
     ap.add_argument("--emitidas", help="ledger of the NFS-e issued, one line each: rps=<RPS number> nfse=<number>")

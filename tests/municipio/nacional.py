@@ -26,10 +26,16 @@ tree is needed); "tpAmb" 2 (this is a homologation environment); the Id made of 
 the DPS states ("DPS" + cLocEmi + 1 for a CPF or 2 for a CNPJ + the registration, the
 series and the number with leading zeros); cLocEmi and the place of service found among
 the municipalities of the project's catalogue; cTribNac found among the national codes of
-the project's service table. Then a DPS whose Id was issued already is refused with the
-service's "E0014", whose complement names the access key of the NFS-e issued for it. The
-other refusals carry codes of this stand-in (E9xxx): what a client does with them is the
-same, whatever their number.
+the project's service table; then the service's own rules that no schema states, with the
+service's codes (REGRAS, one table: E0712, E0713, E0617, E0604, E0172). Then a DPS whose Id
+was issued already is refused with the service's "E0014", whose complement names the
+access key of the NFS-e issued for it. The other refusals carry codes of this stand-in
+(E9xxx): what a client does with them is the same, whatever their number.
+
+The municipality of incidence of the ISSQN is the place of service (cLocEmi without one).
+Every municipality of the project's catalogue counts as active in the national system: its
+register gives the rate of the ISSQN (CADASTRO_ALIQUOTA, for every service), which a
+provider outside the Simples Nacional does not state.
 
 The NFS-e: "NFSe" (the DPS's version) with "infNFSe" Id "NFS" + the 50-digit access key
 (the municipality of cLocEmi, the generating environment 2, 1 for a CPF or 2 for a CNPJ,
@@ -38,7 +44,9 @@ random 9-digit code, the modulo-11 check digit), the municipality names from the
 catalogue, "nNFSe", "dhProc", the issuer ("emit": the provider of the DPS, its name and
 address as the DPS states them, else this stand-in's registry entry "PRESTADOR DE
 TESTE"), the values it computes ("vBC", "pAliqAplic" and "vISSQN" when the DPS gives
-the rate of a taxable service, "vTotalRet", "vLiq") and the DPS as received; signed by
+the rate of a taxable service, or its register the rate for a provider outside the Simples
+Nacional without a special regime; "vTotalRet" with the federal withholdings that
+tpRetPisCofins says are withheld; "vLiq") and the DPS as received; signed by
 the municipality over infNFSe with `xmlsec1 --sign` and the key and certificate of
 --key/--cert. It validates against the official NFS-e schema of its version.
 
@@ -50,8 +58,11 @@ the answer goes out). The service is synchronous: it issues in mode "pendente" t
 mode "perder" every emission is handled as always (the NFS-e issued, journal and ledger
 written; a DPS sent again refused with E0014) and its connection closed without an
 answer, the journal line ending "; resposta perdida": answers lost after the note was
-issued, a send repeated by the client's transport lost too. The queries answer. The
-other paths take "perder" as "emitir".
+issued, a send repeated by the client's transport lost too. The queries answer. In mode
+"falhar" every emission is answered with HTTP 500 (the service's failure, E9999) and
+nothing is issued. In mode "e0014-sem-chave" a DPS sent again is refused with E0014 whose
+complement does not name the NFS-e's key (the rest as "emitir"). The other paths take
+"perder" and "falhar" as "emitir".
 """
 import base64
 import binascii
@@ -99,6 +110,21 @@ DPS_DESCONHECIDA = ("E9010", "Não foi gerada uma NFS-e com o identificador de D
 CHAVE_INVALIDA = ("E9011", "A chave de acesso consultada deve conter 50 números.")
 CHAVE_DESCONHECIDA = ("E9012", "Chave de acesso não encontrada.")
 SERVICO_INEXISTENTE = ("E9013", "Serviço inexistente.")
+
+# The rate of the ISSQN (%) the register of an active municipality gives every service.
+CADASTRO_ALIQUOTA = 2.00
+
+# The provider's situation in the Simples Nacional (opSimpNac) and the taxable operation.
+NAO_OPTANTE, OPTANTE_MEI, OPTANTE_ME_EPP = "1", "2", "3"
+TRIBUTAVEL = "1"
+
+# The federal taxes each tpRetPisCofins withholds: (PIS, COFINS, CSLL). The CSLL stated
+# counts as withheld without the code (no piscofins group), as under the codes that say
+# nothing of it ("1", "2").
+RETIDOS_PISCOFINS = {"": (False, False, True), "0": (False, False, False), "1": (True, True, True),
+                     "2": (False, False, True), "3": (True, True, True), "4": (True, True, False),
+                     "5": (True, False, False), "6": (False, True, False), "7": (False, True, True),
+                     "8": (False, False, True), "9": (True, False, True)}
 
 # The stand-in's registry entry of an issuer whose DPS does not state its name and address.
 REGISTRO = {"xNome": "PRESTADOR DE TESTE", "xLgr": "Rua do Cadastro", "nro": "1", "xBairro": "Centro",
@@ -169,6 +195,79 @@ def _inscricao(grupo):
     """(1 for a CPF or 2 for a CNPJ, the number) of a party group."""
     cnpj = _texto(_primeiro(grupo, "CNPJ"))
     return ("2", cnpj) if cnpj else ("1", _texto(_primeiro(grupo, "CPF")))
+
+
+class Tributacao:
+    """What the service's rules read of a DPS: the provider's Simples Nacional and special
+    regime, the ISSQN's operation and rate, the form of the approximate taxes (totTrib's
+    child), and the municipality of incidence with whether it is active in the national
+    system (its register then gives the rate)."""
+
+    def __init__(self, inf):
+        regime = _primeiro(inf, "prest", "regTrib")
+        mun = _primeiro(inf, "valores", "trib", "tribMun")
+        total = _primeiro(inf, "valores", "trib", "totTrib")
+        formas = _filhos(total) if total is not None else []
+        self.opSimpNac = _texto(_primeiro(regime, "opSimpNac"))
+        self.regEspTrib = _texto(_primeiro(regime, "regEspTrib")) or "0"
+        self.tribISSQN = _texto(_primeiro(mun, "tribISSQN"))
+        self.pAliq = _texto(_primeiro(mun, "pAliq"))
+        self.totTrib = formas[0].localName if formas else ""
+        self.incidencia = (_texto(_primeiro(inf, "serv", "locPrest", "cLocPrestacao")) or
+                           _texto(_primeiro(inf, "cLocEmi")))
+        self.incidencia_ativa = self.incidencia in _tabela("nome")
+
+    def aliquota(self):
+        """The rate the service computes the ISSQN with (None: it computes none): the DPS's
+        for a taxable operation; its register's for a provider outside the Simples Nacional
+        where the municipality of incidence is active, without a special regime."""
+        if self.tribISSQN != TRIBUTAVEL:
+            return None
+        if self.pAliq:
+            return float(self.pAliq)
+        if self.opSimpNac == NAO_OPTANTE and self.regEspTrib == "0" and self.incidencia_ativa:
+            return CADASTRO_ALIQUOTA
+        return None
+
+
+# The service's validation rules that no schema states, as its public answers give them
+# (HTTP 400): the code, its description, and the test of a DPS (a Tributacao) that gives
+# the complement of the refusal, or None where the DPS meets the rule. Checked in this
+# order after the schema; the first one broken refuses the DPS. A rule the service
+# publishes later is one more line here.
+REGRAS = (
+    ("E0712", "Prestador optante do Simples Nacional ME/EPP (opSimpNac 3) não pode informar indTotTrib: informe "
+              "o percentual aproximado dos tributos do Simples Nacional (pTotTribSN).",
+     lambda t: "opSimpNac 3 com totTrib/indTotTrib" if t.opSimpNac == OPTANTE_ME_EPP and
+     t.totTrib == "indTotTrib" else None),
+    ("E0713", "Prestador não optante do Simples Nacional (opSimpNac 1) não pode informar indTotTrib nem "
+              "pTotTribSN: informe o valor (vTotTrib) ou o percentual (pTotTrib) aproximado dos tributos da "
+              "Lei 12.741/2012.",
+     lambda t: "opSimpNac 1 com totTrib/%s" % t.totTrib if t.opSimpNac == NAO_OPTANTE and
+     t.totTrib in ("indTotTrib", "pTotTribSN") else None),
+    ("E0617", "Não é permitido informar a alíquota (pAliq) de prestador não optante do Simples Nacional quando o "
+              "município de incidência está ativo no Sistema Nacional NFS-e: a alíquota é a do cadastro do "
+              "município.",
+     lambda t: "pAliq %s, município de incidência %s" % (t.pAliq, t.incidencia) if t.opSimpNac == NAO_OPTANTE and
+     t.pAliq and t.incidencia_ativa else None),
+    ("E0604", "Não é permitido informar a alíquota (pAliq) com regime especial de tributação (regEspTrib "
+              "diferente de 0).",
+     lambda t: "pAliq %s com regEspTrib %s" % (t.pAliq, t.regEspTrib) if t.pAliq and t.regEspTrib != "0"
+     else None),
+    ("E0172", "Regime especial de tributação (regEspTrib diferente de 0) só é permitido em operação tributável "
+              "(tribISSQN 1).",
+     lambda t: "regEspTrib %s com tribISSQN %s" % (t.regEspTrib, t.tribISSQN) if t.regEspTrib != "0" and
+     t.tribISSQN != TRIBUTAVEL else None),
+)
+
+
+def conferir_regras(inf):
+    """Refuses the DPS by the first of REGRAS it breaks."""
+    tributacao = Tributacao(inf)
+    for codigo, descricao, regra in REGRAS:
+        complemento = regra(tributacao)
+        if complemento is not None:
+            raise Recusa((codigo, descricao), complemento)
 
 
 class Nacional:
@@ -249,6 +348,7 @@ class Nacional:
         ctribnac = _texto(_primeiro(inf, "serv", "cServ", "cTribNac"))
         if ctribnac not in _tabela("servico"):
             raise Recusa(SERVICO_INVALIDO, "cTribNac %s" % ctribnac)
+        conferir_regras(inf)
 
     # ---- the NFS-e
 
@@ -264,14 +364,16 @@ class Nacional:
         base = vserv - incond - deducao
         grupo = "<vBC>%.2f</vBC>" % base
         iss = 0.0
-        aliquota = _texto(_primeiro(mun, "pAliq"))
-        if _texto(_primeiro(mun, "tribISSQN")) == "1" and aliquota:
-            iss = round(base * float(aliquota) / 100.0, 2)
-            grupo += "<pAliqAplic>%.2f</pAliqAplic><vISSQN>%.2f</vISSQN>" % (float(aliquota), iss)
+        aliquota = Tributacao(inf).aliquota()
+        if aliquota is not None:
+            iss = round(base * aliquota / 100.0, 2)
+            grupo += "<pAliqAplic>%.2f</pAliqAplic><vISSQN>%.2f</vISSQN>" % (aliquota, iss)
         retido = iss if _texto(_primeiro(mun, "tpRetISSQN")) in ("2", "3") else 0.0
-        retido += sum(_valor(fed, n) for n in ("vRetCP", "vRetIRRF", "vRetCSLL"))
-        if _texto(_primeiro(fed, "piscofins", "tpRetPisCofins")) == "1":
-            retido += _valor(fed, "piscofins", "vPis") + _valor(fed, "piscofins", "vCofins")
+        retido += sum(_valor(fed, n) for n in ("vRetCP", "vRetIRRF"))
+        pis, cofins, csll = RETIDOS_PISCOFINS.get(_texto(_primeiro(fed, "piscofins", "tpRetPisCofins")),
+                                                  (False, False, True))
+        retido += ((_valor(fed, "piscofins", "vPis") if pis else 0.0) +
+                   (_valor(fed, "piscofins", "vCofins") if cofins else 0.0) + (_valor(fed, "vRetCSLL") if csll else 0.0))
         if retido:
             grupo += "<vTotalRet>%.2f</vTotalRet>" % retido
         return "<valores>%s<vLiq>%.2f</vLiq></valores>" % (grupo, vserv - cond - incond - retido)
@@ -356,9 +458,7 @@ class Nacional:
                 if not anterior:
                     self.por_dps[id_dps] = None
             if anterior:
-                emitida = self.por_dps[id_dps]
-                raise Recusa(DPS_JA_EXISTE, "Chave de Acesso da NFS-e gerada: %s" % (
-                    emitida["chave"] if emitida else "em processamento"))
+                raise Recusa(DPS_JA_EXISTE, self.complemento_ja_existe(self.por_dps[id_dps]))
             try:
                 nota = self.gerar(xml_texto, raiz, inf, id_dps, modelo_assinatura)
             except Exception:
@@ -372,6 +472,14 @@ class Nacional:
         resposta.update({"idDps": nota["idDps"], "chaveAcesso": nota["chave"],
                          "nfseXmlGZipB64": _compactar(nota["xml"])})
         return 201, resposta, assinaturas, "emitida %s %s" % (nota["numero"], nota["chave"])
+
+    def complemento_ja_existe(self, emitida):
+        """The complement of E0014: the key of the NFS-e issued for the DPS's series and
+        number; in mode "e0014-sem-chave" a complement that does not name it, as the
+        service may answer."""
+        if self.m.modo() == "e0014-sem-chave":
+            return "Consulte a NFS-e pelo identificador da DPS."
+        return "Chave de Acesso da NFS-e gerada: %s" % (emitida["chave"] if emitida else "em processamento")
 
     # ---- the queries
 
@@ -418,6 +526,8 @@ def atender(handler, modelo_assinatura):
     try:
         if metodo == "POST" and caminho.rstrip("/") == "/nfse":
             operacao = "NFSe_Post"
+            if municipio.modo() == "falhar":
+                raise RuntimeError("serviço indisponível")
             status, resposta, assinaturas, nota = servico.receber(corpo, cn, modelo_assinatura)
             # An emission whose answer is lost: the client may send the DPS again on a
             # new connection (as libcurl does for a request whose reused connection

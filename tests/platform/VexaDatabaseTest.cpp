@@ -2,7 +2,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,8 +74,74 @@ TEST(VexaDatabase, TextValuesConvertOnlyWhenWhole) {
   EXPECT_EQ(TVexaDbValue::Text(" 42 ").AsInteger(), 42);
   EXPECT_EQ(TVexaDbValue::Text("").AsInteger(), 0);
   EXPECT_THROW(TVexaDbValue::Text("12a").AsInteger(), EVexaDbError);
-  EXPECT_EQ(TVexaDbValue::Float(2.75).AsInteger(), 2);
   EXPECT_EQ(TVexaDbValue::Float(2.5).AsString(), "2.5");
+}
+
+namespace {
+
+// An origin that says what it was asked about.
+struct TOrigemTeste : TVexaDbOrigem {
+  std::string ValorInvalido(const std::string& AValor, const char* AEsperado) const override {
+    return "[" + AValor + "] não é " + AEsperado;
+  }
+};
+
+}  // namespace
+
+// A value read as an integer is one, whole, or it is refused: a real number's fraction is
+// never cut, nor a number beyond the range wrapped; the message (the value's origin's,
+// when it has one) says the value and what it should be.
+TEST(VexaDatabase, IntegerValuesAreReadOnlyWhenTheyAreWholeAndFit) {
+  constexpr const char* kInteiro = "um número inteiro";
+  constexpr const char* k64 = "um número inteiro entre -9223372036854775808 e 9223372036854775807";
+  constexpr const char* k32 = "um número inteiro entre -2147483648 e 2147483647";
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    TVexaDbValue valor;
+    bool Int32;
+    int64_t lido;       // when nothing is refused
+    const char* texto;  // the value as the refusal names it (nullptr: read)
+    const char* esperado;
+  } casos[] = {
+      {TVexaDbValue::Float(1001.0), false, 1001, nullptr, nullptr},
+      {TVexaDbValue::Float(1001.5), false, 0, "1001.5", kInteiro},
+      {TVexaDbValue::Float(1.9), false, 0, "1.9", kInteiro},
+      {TVexaDbValue::Float(-0.5), false, 0, "-0.5", kInteiro},
+      {TVexaDbValue::Float(1e23), false, 0, "1e+23", k64},
+      {TVexaDbValue::Float(9223372036854775808.0), false, 0, "9.22337203685478e+18", k64},
+      {TVexaDbValue::Float(-9223372036854775808.0), false, INT64_MIN, nullptr, nullptr},
+      {TVexaDbValue::Float(inf), false, 0, "inf", kInteiro},
+      {TVexaDbValue::Float(std::nan("")), false, 0, "nan", kInteiro},
+      {TVexaDbValue::Text("1001.00"), false, 1001, nullptr, nullptr},
+      {TVexaDbValue::Text(" 1001.5 "), false, 0, "1001.5", kInteiro},
+      {TVexaDbValue::Text("1."), false, 0, "1.", kInteiro},
+      {TVexaDbValue::Text("99999999999999999999"), false, 0, "99999999999999999999", k64},
+      {TVexaDbValue::Integer(2147483647), true, 2147483647, nullptr, nullptr},
+      {TVexaDbValue::Integer(-2147483648LL), true, -2147483648LL, nullptr, nullptr},
+      {TVexaDbValue::Integer(4294967298LL), true, 0, "4294967298", k32},
+      {TVexaDbValue::Text(" 4294967298 "), true, 0, "4294967298", k32},
+      {TVexaDbValue::Float(2.0), true, 2, nullptr, nullptr},
+      {TVexaDbValue::Float(2.5), true, 0, "2.5", kInteiro},
+  };
+  for (const auto& c : casos) {
+    for (bool comOrigem : {false, true}) {
+      TVexaDbValue v = c.valor;
+      if (comOrigem) v.SetOrigem(std::make_shared<TOrigemTeste>());
+      SCOPED_TRACE(v.AsString() + (c.Int32 ? " (32 bits)" : "") + (comOrigem ? " with its origin" : ""));
+      auto ler = [&] { return c.Int32 ? static_cast<int64_t>(v.AsInt32()) : v.AsInteger(); };
+      if (!c.texto) {
+        EXPECT_EQ(ler(), c.lido);
+        continue;
+      }
+      try {
+        ler();
+        ADD_FAILURE() << "read";
+      } catch (const EVexaDbError& e) {
+        EXPECT_EQ(e.what(), comOrigem ? "[" + std::string(c.texto) + "] não é " + c.esperado
+                                      : "'" + std::string(c.texto) + "' não é " + c.esperado);
+      }
+    }
+  }
 }
 
 TEST(VexaDatabase, OdbcConnectionStringBracesValuesAndSplitsThePort) {

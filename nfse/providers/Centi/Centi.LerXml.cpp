@@ -89,6 +89,7 @@ void TNFSeR_Centi202::LerInfNfse(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Centi202::LerValoresNfse(const TVexaXmlNode* ANode) {
+  FServicosDoLiquido = false;
   const TVexaXmlNode* V = Filho(ANode, "ValoresNfse");
   if (!V) return;
   TValoresNfse& vn = NFSe->ValoresNfse;
@@ -108,14 +109,21 @@ void TNFSeR_Centi202::LerValoresNfse(const TVexaXmlNode* ANode) {
   v.ValorPis = LerDec(V, "ValorPis");
   v.ValorCofins = LerDec(V, "ValorCofins");
   v.ValorCsll = LerDec(V, "ValorCsll");
-  v.ValorServicos = LerDec(V, "ValorServicos");
+  // An amount of services that reads as 0 is the net amount, another fact.
+  v.ValorServicos = LerDecSenao(V, "ValorServicos", "ValoresNfse/ValorLiquidoNfse", [&] {
+    FServicosDoLiquido = true;
+    return vn.ValorLiquidoNfse;
+  });
   v.DescontoIncondicionado = LerDec(V, "DescontoIncondicionado");
   v.DescontoCondicionado = LerDec(V, "DescontoCondicionado");
   v.BaseCalculo = vn.BaseCalculo;
   v.Aliquota = vn.Aliquota;
   v.ValorIss = vn.ValorIss;
   v.ValorLiquidoNfse = vn.ValorLiquidoNfse;
-  if (v.ValorLiquidoNfse > 0 && v.ValorServicos <= 0) v.ValorServicos = v.ValorLiquidoNfse;
+  if (v.ValorLiquidoNfse > 0 && v.ValorServicos < 0) {
+    v.ValorServicos = v.ValorLiquidoNfse;
+    FServicosDoLiquido = true;
+  }
   v.RetencoesFederais = v.ValorIr + v.ValorInss + v.ValorPis + v.ValorCofins + v.ValorCsll;
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
 }
@@ -211,10 +219,22 @@ void TNFSeR_Centi202::LerValores(const TVexaXmlNode* ANode) {
   IVexaNFSeXProvider& p = *FPAOwner();
   auto& v = NFSe->Servico.Valores;
   TValoresNfse& vn = NFSe->ValoresNfse;
+  // Rows read only while the target is still 0 keep what ValoresNfse already gave; an
+  // amount such a row gives is ValoresNfse's too, which then lost none to a text that is
+  // no number.
   auto SeZero = [&](double& campo, const char* nome, TVexaTipoCampo tipo = tcDe2) {
-    if (campo == 0) campo = LerDec(V, nome, tipo);
+    if (campo != 0) return;
+    campo = LerDec(V, nome, tipo);
+    if (campo != 0) ValorTomadoDeOutroElemento("ValoresNfse", nome);
   };
-  v.ValorServicos = LerDecSenao(V, "ValorServicos", [&v] { return v.ValorLiquidoNfse; });
+  // An amount of services that reads as 0 is what ValoresNfse gave: its own amount of
+  // services, the same fact, or the net amount it took in its place, another one (an
+  // unreadable text is then told with the amount taken).
+  const double daNfse = v.ValorServicos;
+  v.ValorServicos = FServicosDoLiquido ? LerDecSenao(V, "ValorServicos", "ValoresNfse/ValorLiquidoNfse",
+                                                     [daNfse] { return daNfse; })
+                                       : LerDecSenao(V, "ValorServicos", [daNfse] { return daNfse; });
+  if (v.ValorServicos != daNfse) ValorTomadoDeOutroElemento("ValoresNfse", "ValorServicos");
   v.ValorDeducoes = LerDec(V, "ValorDeducoes");
   struct Tributo {
     double& Aliquota;
@@ -236,11 +256,11 @@ void TNFSeR_Centi202::LerValores(const TVexaXmlNode* ANode) {
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
   v.OutrasRetencoes = LerDec(V, "OutrasRetencoes");
   if (vn.BaseCalculo == 0) {
-    v.BaseCalculo = LerDec(V, "BaseCalculo");
+    SeZero(v.BaseCalculo, "BaseCalculo");
     vn.BaseCalculo = v.BaseCalculo;
   }
   if (vn.ValorIss == 0) {
-    v.ValorIss = LerDec(V, "ValorIss");
+    SeZero(v.ValorIss, "ValorIss");
     vn.ValorIss = v.ValorIss;
   }
   SeZero(v.Aliquota, "Aliquota", tcDe4);

@@ -52,6 +52,9 @@ private:
   // The NFS-e being read states the ISS retention in its InfNfse: the declaration's
   // does not replace it.
   bool FIssRetidoDaNfse = false;
+  // The amount of services ValoresNfse gave is its net amount, taken where it states no
+  // amount of services of its own.
+  bool FServicosDoLiquido = false;
 };
 
 }  // namespace vexa

@@ -317,9 +317,9 @@ TEST_F(ProviderABRASFv1, AnswerThatDoesNotParseNamesWhatCameAndItsSavedFile) {
         << msg;
     EXPECT_EQ(m[2].str(), quebra);
     ASSERT_TRUE(std::filesystem::exists(m[1].str())) << m[1];
-    // The answer, after the declaration the saved file puts before a text without one.
-    const std::string guardada = testsupport::ReadFile(m[1].str());
-    EXPECT_EQ(guardada.substr(guardada.find("?>") + 2), corpo);
+    // The answer as it came, byte for byte: the line and column the message gives are the
+    // file's.
+    EXPECT_EQ(testsupport::ReadFile(m[1].str()), corpo);
   }
 }
 

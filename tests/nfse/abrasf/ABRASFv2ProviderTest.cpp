@@ -999,28 +999,39 @@ TEST_F(ABRASFv2Provedor, AnUnreadableAmountOfAPageNamesItsNFSe) {
   }
 }
 
-// Where the reader takes an amount that reads as 0 from another element, an unreadable
-// text of the first is no loss and is not told: the amount of services from the net
-// amount, ValoresNfse's base and tax from the service group's. Where the other element
-// states none, the alert stays.
-TEST_F(ABRASFv2Provedor, AnUnreadableAmountTakenFromAnotherElementIsNotTold) {
-  // NFS-e 901 with the text De changed into Para and the elements Servico put into its
+// Where the reader takes an amount that reads as 0 from another element that states the
+// same fact (ValoresNfse's base and tax from the service group's), an unreadable text of the
+// first is no loss and is not told. Where the other element states another fact (the amount
+// of services from the net amount, which a withholding makes smaller), the alert says the
+// text and what the invoice holds in its place, and where. Where no other element states
+// it, the alert says it read as 0.
+TEST_F(ABRASFv2Provedor, AnUnreadableAmountTakenFromAnotherElementIsToldUnlessItIsTheSameFact) {
+  // NFS-e 901 with the texts De changed into Para and the elements Servico put into its
   // service group; the amount read, and the one expected.
   struct Caso {
     const char* nome;
-    std::string de, para, servico;
+    std::vector<std::pair<std::string, std::string>> trocas;
+    std::string servico;
     std::vector<std::string> alertas;
     std::function<double(const TNFSe&)> valor;
     double esperado;
   };
+  const std::string servicos = "Valor ilegível em Valores/ValorServicos da NFS-e 901: ";
   const std::vector<Caso> casos = {
-      {"services amount from the net amount", "<ValorServicos>80.00<", "<ValorServicos>8O.00<", "", {},
+      {"services amount with a withholding, from the net amount",
+       {{"<ValorServicos>80.00<", "<ValorServicos>8\xC3\xBF" "0.00<"},
+        {"<ValorLiquidoNfse>80.00<", "<ValorLiquidoNfse>78.40<"}},
+       "<ValorIr>1.60</ValorIr>",
+       {servicos + "\"8\xC3\xBF" "0.00\" (tomado de ValoresNfse/ValorLiquidoNfse: 78,40)"},
+       [](const TNFSe& n) { return n.Servico.Valores.ValorServicos; }, 78.4},
+      {"services amount from a net amount equal to it", {{"<ValorServicos>80.00<", "<ValorServicos>8O.00<"}}, "",
+       {servicos + "\"8O.00\" (tomado de ValoresNfse/ValorLiquidoNfse: 80,00)"},
        [](const TNFSe& n) { return n.Servico.Valores.ValorServicos; }, 80},
-      {"base from the service group", "<BaseCalculo>80.00<", "<BaseCalculo>8O.00<", "<BaseCalculo>80.00</BaseCalculo>",
-       {}, [](const TNFSe& n) { return n.ValoresNfse.BaseCalculo; }, 80},
-      {"tax from the service group", "<ValorIss>1.60<", "<ValorIss>1,6O<", "<ValorIss>1.60</ValorIss>", {},
+      {"base from the service group", {{"<BaseCalculo>80.00<", "<BaseCalculo>8O.00<"}},
+       "<BaseCalculo>80.00</BaseCalculo>", {}, [](const TNFSe& n) { return n.ValoresNfse.BaseCalculo; }, 80},
+      {"tax from the service group", {{"<ValorIss>1.60<", "<ValorIss>1,6O<"}}, "<ValorIss>1.60</ValorIss>", {},
        [](const TNFSe& n) { return n.ValoresNfse.ValorIss; }, 1.6},
-      {"tax stated nowhere else", "<ValorIss>1.60<", "<ValorIss>1,6O<", "",
+      {"tax stated nowhere else", {{"<ValorIss>1.60<", "<ValorIss>1,6O<"}}, "",
        {"Valor ilegível em ValoresNfse/ValorIss da NFS-e 901: \"1,6O\" (lido como 0)"},
        [](const TNFSe& n) { return n.ValoresNfse.ValorIss; }, 0},
   };
@@ -1028,7 +1039,7 @@ TEST_F(ABRASFv2Provedor, AnUnreadableAmountTakenFromAnotherElementIsNotTold) {
     SCOPED_TRACE(k.nome);
     c.NotasFiscais().Clear();
     std::string comp = CompNfse("901", "AB12");
-    comp.replace(comp.find(k.de), k.de.size(), k.para);
+    for (const auto& [de, para] : k.trocas) comp.replace(comp.find(de), de.size(), para);
     comp.insert(comp.find("</Valores>"), k.servico);
     const TNFSeConsultaNFSeResponse& r = ConsultarFaixa(comp);
     EXPECT_EQ(Codigos(r.Erros()), std::vector<std::string>{});

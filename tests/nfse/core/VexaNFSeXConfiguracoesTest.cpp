@@ -104,13 +104,17 @@ TEST_F(ConfiguracoesNFSe, SelectionFailures) {
   cfg.Geral().SetCodigoMunicipio(4106902);
   ASSERT_EQ(dono.provedoresCriados, 1);
 
+  // The message names the catalogue searched (the installation's file) and, for a section
+  // that is there, what it says.
+  const std::string procurado = " Procurado no catálogo da instalação " + (dir / "VexaNFSeXServicos.ini").string() + ".";
   EXPECT_EQ(MensagemDe([&] { cfg.Geral().SetCodigoMunicipio(9999998); }),
-            "Código do Município [9999998] não Encontrado.");
+            "Código do Município [9999998] não Encontrado." + procurado);
   EXPECT_EQ(MensagemDe([&] { cfg.Geral().SetCodigoMunicipio(3550308); }),
             "CodIBGE/Município: [3550308/São Paulo] não está associado a nenhum Provedor.");
   // A misspelled provider name is no provider.
   EXPECT_EQ(MensagemDe([&] { cfg.Geral().SetCodigoMunicipio(1100015); }),
-            "Código do Município [1100015] não Encontrado.");
+            "Código do Município [1100015] não Encontrado." + procurado +
+                " A seção [1100015] diz Provedor=Bethaa, que não é o nome de um provedor.");
   EXPECT_EQ(cfg.Geral().xMunicipio(), "Alta Floresta");  // read before the failure
   EXPECT_EQ(cfg.Geral().Provedor, proNenhum);
   // The provider built before stays.

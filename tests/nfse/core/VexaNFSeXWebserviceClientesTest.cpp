@@ -339,12 +339,13 @@ TEST(WebserviceBase, JsonFormatWritesPlainTextWithoutDeclaration) {
   c.SetPath(a.dir.str());
   c.SetPrefixo("9");
   c.Executar("", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><m/>", {}, {});
-  // The envelope file keeps the .xml ending but is plain text without declaration.
+  // The envelope file keeps the .xml ending but is plain text without declaration; the
+  // answer is saved as it came, in the format's file, whatever the format.
   EXPECT_EQ(a.Arquivo("9-con-lot-soap.xml"), "<m/>");
   EXPECT_TRUE(fs::exists(a.dir / "9-con-lot.json"));
-  EXPECT_EQ(a.Arquivo("9-lista-nfse-con-lot-soap.txt"), "<r/>");
+  EXPECT_EQ(a.Arquivo("9-lista-nfse-con-lot-soap.txt"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>");
 
-  // While the NFS-e query asks for a PDF the raw answer is kept as received.
+  // So it is while the NFS-e query asks for a PDF.
   a.comp.TpRetorno = trPDF;
   TVexaNFSeXWebserviceRest p(&a.comp, tmConsultarLote, "https://h/api", "POST", "application/xml");
   p.SetPath(a.dir.str());
@@ -703,6 +704,14 @@ TEST(WebserviceBase, UnreadableAnswerNamesWhatCameAndItsSavedFile) {
       {"cut short", inicio + "ok",
        "XML mal formado na linha 1, coluna " + std::to_string(inicio.size() + 3) +
            ": o texto termina antes de fechar os seus elementos (está cortado)"},
+      // A line break before the declaration, which the reading passes over: the byte, at
+      // its place in the answer as it came.
+      {"a line break before the declaration, and a stray 0xFF", "\r\n" + inicio + "ok\xFF" + fim,
+       "XML mal formado na linha 2, coluna " + std::to_string(inicio.size() + 3) +
+           ": bytes que não estão na codificação do documento (UTF-8): 0xFF"},
+      {"a byte US-ASCII does not have", StringReplace(inicio, "UTF-8", "US-ASCII", rfReplaceAll) + "Servi\xE7o" + fim,
+       "XML mal formado na linha 1, coluna " + std::to_string(inicio.size() + 9) +
+           ": bytes que não estão na codificação do documento (US-ASCII): 0xE7"},
   };
   for (const auto& k : casos) {
     for (const bool salvar : {true, false}) {
@@ -723,6 +732,50 @@ TEST(WebserviceBase, UnreadableAnswerNamesWhatCameAndItsSavedFile) {
       if (salvar) {
         EXPECT_EQ(testsupport::ReadFile(arquivo), k.corpo);
       }
+    }
+  }
+}
+
+// The answer saved for support is the answer as it came, byte for byte, whatever it is:
+// text that is no XML, a document declared in another encoding than UTF-8 (which reads,
+// and stays well-formed as saved), a page of another kind.
+TEST(WebserviceBase, TheAnswerSavedIsTheAnswerAsItCame) {
+  const struct {
+    const char* nome;
+    int status;
+    std::string corpo;
+    const char* tipo;
+    std::string lido;  // what the operation gives back, when it reads
+  } casos[] = {
+      {"no XML", 200, "isto nao e um XML", "text/plain", "isto nao e um XML"},
+      {"declared ISO-8859-1", 200,
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + Envelope11("<Resp><Msg>S\xE3o Jos\xE9</Msg></Resp>"),
+       "text/xml; charset=iso-8859-1", "<Msg" + kNsEnvelope + ">S\xC3\xA3o Jos\xC3\xA9</Msg>"},
+      {"a page", 503, "<html><body>Em manuten\xE7\xE3o</body></html>", "text/html", ""},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.nome);
+    Ambiente a;
+    a.SalvarTudo();
+    a.http->Responder(ComTipo(k.status, k.corpo, k.tipo));
+    Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+    c.SetPath(a.dir.str());
+    c.SetPrefixo("77");
+    c.Caminho = {"Msg"};
+    std::string lido;
+    try {
+      lido = c.RecepcionarSincrono("", "<l/>");
+    } catch (const std::exception&) {
+      lido.clear();
+    }
+    if (!k.lido.empty()) {
+      EXPECT_EQ(lido, k.lido);
+    }
+    const std::string arquivo = (a.dir / "77-lista-nfse-sinc-soap.xml").string();
+    EXPECT_EQ(c.ArquivoRetornoGravado(), arquivo);
+    EXPECT_EQ(testsupport::ReadFile(arquivo), k.corpo);
+    if (k.corpo.rfind("<?xml", 0) == 0) {
+      EXPECT_TRUE(XmlBemFormado(testsupport::ReadFile(arquivo)));
     }
   }
 }

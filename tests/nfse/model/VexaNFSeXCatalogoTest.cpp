@@ -171,7 +171,10 @@ TEST(CatalogoNFSe, ErrorTexts) {
   TCatalogoNFSe c(Fixture());
   EXPECT_EQ(MessageOf([&] { Resolver(c, 1000004); }),
             "CodIBGE/Município: [1000004/São José d'Oeste] não está associado a nenhum Provedor.");
-  EXPECT_EQ(MessageOf([&] { Resolver(c, 1000005); }), "Código do Município [1000005] não Encontrado.");
+  // A section that is there names the provider it gives.
+  EXPECT_EQ(MessageOf([&] { Resolver(c, 1000005); }),
+            "Código do Município [1000005] não Encontrado. A seção [1000005] diz Provedor=Betja, que não é o nome de "
+            "um provedor.");
   EXPECT_EQ(MessageOf([&] { Resolver(c, 9999999); }), "Código do Município [9999999] não Encontrado.");
 
   // A failure leaves what was read up to that step.
@@ -308,6 +311,43 @@ TEST(CatalogoNFSe, ChoosingTheText) {
   EXPECT_EQ(TextoCatalogoNFSe("", (dir / "ausente.ini").string()), embedded);
   EXPECT_EQ(TextoCatalogoNFSe("", ""), embedded);
   EXPECT_EQ(TextoCatalogoNFSe("", "", "SemRecurso"), "");
+}
+
+// A municipality the catalogue does not list names the catalogue that was searched: the
+// installation's file, or the embedded one and the file that would have replaced it.
+TEST(CatalogoNFSe, NotFoundNamesTheCatalogueSearched) {
+  testsupport::TempDir dir;
+  const auto file = dir / "VexaNFSeXServicos.ini";
+  testsupport::WriteFile(file, "\xEF\xBB\xBF[5103403]\r\nNome=Cuiaba\r\nProvedor=ISSNet\r\n");
+  auto resolver = [](const TCatalogoNFSe& c, int64_t ACodigo) {
+    return testsupport::MessageOf<EVexaNFSeException>([&] {
+      TMunicipioCatalogo m;
+      ResolverMunicipio(c, ACodigo, lnfsProvedor, m);
+    });
+  };
+  // The first section of a file with a UTF-8 mark is there.
+  TMunicipioCatalogo m;
+  ResolverMunicipio(*CatalogoNFSe({}, file.string()), 5103403, lnfsProvedor, m);
+  EXPECT_EQ(m.Provedor, proISSNet);
+  EXPECT_EQ(resolver(*CatalogoNFSe({}, file.string()), 5103404),
+            "Código do Município [5103404] não Encontrado. Procurado no catálogo da instalação " + file.string() + ".");
+  const auto ausente = dir / "ausente.ini";
+  EXPECT_EQ(resolver(*CatalogoNFSe({}, ausente.string()), 9999999),
+            "Código do Município [9999999] não Encontrado. Procurado no catálogo embutido no programa (não existe o "
+            "arquivo " + ausente.string() + ", que o substituiria).");
+}
+
+// The guide tells an installation to copy the embedded catalogue and edit its copy: the
+// copy, as it is, is read as an installation's catalogue, with every section.
+TEST(CatalogoNFSe, TheEmbeddedCatalogueCopiedIsAnInstallationsCatalogue) {
+  testsupport::TempDir dir;
+  const auto file = dir / "VexaNFSeXServicos.ini";
+  testsupport::WriteFile(file, std::string(FindResource(kCatalogoNFSeResourceName)));
+  std::shared_ptr<const TCatalogoNFSe> copia;
+  ASSERT_NO_THROW(copia = CatalogoNFSe({}, file.string()));
+  const auto embutido = CatalogoNFSe({}, "");
+  EXPECT_EQ(copia->Sections(), embutido->Sections());
+  EXPECT_EQ(copia->ReadString("5103403", "ProRecepcionar"), embutido->ReadString("5103403", "ProRecepcionar"));
 }
 
 TEST(CatalogoNFSe, EmbeddedCatalogue) {

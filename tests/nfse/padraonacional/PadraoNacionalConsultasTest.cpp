@@ -1346,6 +1346,49 @@ TEST(PadraoNacionalConsultas, DistributionReadsPastADocumentThatCannotBeRead) {
                                {"", alerta, ""}}));
 }
 
+// The distribution listing one NFS-e twice gives it one invoice: its IBS/CBS groups are
+// facts like the others, so listings that state them differently (the DPS's
+// classification, the NFS-e's rate of the state and its total) are told, each by its
+// element and its two texts, and the invoice keeps the first listing's.
+TEST(PadraoNacionalConsultas, ListingsOfOneNFSeThatDifferInTheirIBSCBSGroupsAreTold) {
+  CenarioCatalogo s;
+  s.Nota();
+  auto Listagem = [&](const std::string& AClassificacao, const std::string& APIBSUF, const std::string& ATotal) {
+    const std::string ibscbs = "<IBSCBS><finNFSe>0</finNFSe><cIndOp>100301</cIndOp><tpOper>3</tpOper>"
+                               "<indDest>0</indDest><valores><trib><gIBSCBS><CST>210</CST><cClassTrib>" +
+                               AClassificacao + "</cClassTrib></gIBSCBS></trib></valores></IBSCBS>";
+    teste::TNFSeNacionalTeste d;
+    d.Valores += "<IBSCBS><cLocalidadeIncid>3550308</cLocalidadeIncid><valores><vBC>1490.50</vBC><uf><pIBSUF>" +
+                 APIBSUF + "</pIBSUF></uf></valores><totCIBS><vTotNF>" + ATotal + "</vTotNF></totCIBS></IBSCBS>";
+    return teste::NFSeNacional(FastStringReplace(s.Dps(), "</infDPS>", ibscbs + "</infDPS>", rfReplaceAll), d);
+  };
+  const std::string primeira = Listagem("210001", "0.10", "1490.50");
+  const std::string segunda = Listagem("210002", "0.20", "1500.00");
+  s.c.NotasFiscais().Clear();
+  auto Documento = [](int NSU, const std::string& Xml) {
+    return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K +
+           "\",\"TipoDocumento\":\"NFSE\",\"ArquivoXml\":\"" + Compactado(Xml) + "\"}";
+  };
+  s.http->Responder(200, "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" +
+                             Documento(15, primeira) + "," + Documento(16, segunda) + "]}");
+  s.c.ConsultarDFe(15);
+  const TNFSeConsultarDFeResponse& r = s.c.WebService().ConsultarDFe();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+  const TNFSe& n = s.c.NotasFiscais().Items(0)->NFSe();
+  EXPECT_EQ(n.IBSCBS.valores.trib.gIBSCBS.cClassTrib, "210001");
+  EXPECT_DOUBLE_EQ(n.infNFSe.IBSCBS.valores.uf.pIBSUF, 0.1);
+  EXPECT_DOUBLE_EQ(n.infNFSe.IBSCBS.totCIBS.vTotNF, 1490.5);
+  std::vector<std::string> alertas;
+  for (int i = 0; i < r.Alertas().Count(); ++i) alertas.push_back(r.Alertas().Items(i).Descricao);
+  const std::string prefixo = "A NFS-e 15 vem mais de uma vez na resposta com ";
+  const std::string fica = " noutra; fica o valor da primeira.";
+  EXPECT_EQ(alertas, (std::vector<std::string>{
+                         prefixo + "uf/pIBSUF diferente: \"0.10\" numa listagem e \"0.20\"" + fica,
+                         prefixo + "totCIBS/vTotNF diferente: \"1490.50\" numa listagem e \"1500.00\"" + fica,
+                         prefixo + "gIBSCBS/cClassTrib diferente: \"210001\" numa listagem e \"210002\"" + fica}));
+}
+
 // A document the service never gives with its file would hold the distribution at its NSU
 // for ever: the answer says which NSU that is and how to go past it, and asking from the
 // next one goes on. A document of a kind the reader does not know (the service's own list

@@ -435,10 +435,11 @@ std::unique_ptr<TNFSe> Ler(Cenario& s, const std::string& Xml) {
   return n;
 }
 
-// An amount of services that is no number reads as the net amount the NFS-e states,
-// without an alert (nothing of the document is lost); without a net amount it reads as 0
-// with one.
-TEST(Centi, AnUnreadableServicesAmountTakenFromTheNetAmountIsNotTold) {
+// An amount of services that is no number reads as the one ValoresNfse states, the same
+// fact, without an alert; where ValoresNfse states none, as its net amount, another fact
+// (smaller by a withholding), with an alert saying so and the amount taken; without a net
+// amount it reads as 0 with one.
+TEST(Centi, AnUnreadableServicesAmountIsToldWhereTakenFromTheNetAmount) {
   Cenario s(Centi());
   struct Caso {
     const char* valoresNfse;
@@ -446,7 +447,11 @@ TEST(Centi, AnUnreadableServicesAmountTakenFromTheNetAmountIsNotTold) {
     std::vector<std::string> alertas;
   };
   const Caso casos[] = {
-      {"<ValoresNfse><ValorLiquidoNfse>100.00</ValorLiquidoNfse></ValoresNfse>", 100, {}},
+      {"<ValoresNfse><ValorServicos>100.00</ValorServicos><ValorIr>1.50</ValorIr>"
+       "<ValorLiquidoNfse>98.50</ValorLiquidoNfse></ValoresNfse>",
+       100, {}},
+      {"<ValoresNfse><ValorIr>1.50</ValorIr><ValorLiquidoNfse>98.50</ValorLiquidoNfse></ValoresNfse>", 98.5,
+       {"Valor ilegível em Valores/ValorServicos: \"1OO.00\" (tomado de ValoresNfse/ValorLiquidoNfse: 98,50)"}},
       {"", 0, {"Valor ilegível em Valores/ValorServicos: \"1OO.00\" (lido como 0)"}},
   };
   for (const Caso& k : casos) {

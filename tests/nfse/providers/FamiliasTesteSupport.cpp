@@ -272,7 +272,14 @@ void PrintTo(const Item& i, std::ostream* os) {
 }
 
 namespace {
-std::string CorrecaoCatalogo(const std::string& ALinha, const std::string& ASecao, const std::string& AProvedor) {
+// The correction names the municipality's section ASecao and the provider's; an address of
+// the national standard only the provider's section, where the national route reads it.
+std::string CorrecaoCatalogo(const std::string& ALinha, const std::string& ASecao, const std::string& AProvedor,
+                             bool AEndereco = false) {
+  if (AEndereco && AProvedor == "PadraoNacional")
+    return "Acrescente a linha \"" + ALinha +
+           "\" à seção [PadraoNacional] (todos os municípios do provedor) do catálogo de municípios da instalação "
+           "(VexaNFSeXServicos.ini).";
   std::string r = "Acrescente a linha \"" + ALinha + "\" à seção " + ASecao;
   if (!AProvedor.empty()) r += " ou à seção [" + AProvedor + "] (todos os municípios do provedor)";
   return r + " do catálogo de municípios da instalação (VexaNFSeXServicos.ini).";
@@ -291,7 +298,7 @@ Item FaltaChave(const std::string& AProvedor, const std::string& AChave, const s
   return {"X999",
           "Não informado o " + valor + " do provedor " + AProvedor + " no catálogo de municípios (chave " + AChave +
               "), favor entrar em contato com a Prefeitura ou Provedor.",
-          CorrecaoCatalogo(AChave + "=" + exemplo, ASecao, AProvedor)};
+          CorrecaoCatalogo(AChave + "=" + exemplo, ASecao, AProvedor, endereco || valor == "LinkURL")};
 }
 
 Item FaltaEndereco(const std::string& AProvedor, bool AProducao, const std::string& AOperacao,
@@ -307,7 +314,7 @@ Item FaltaEndereco(const std::string& AProvedor, bool AProducao, const std::stri
           std::string("Não informado a URL de ") + (AProducao ? "Produção" : "Homologação") + " do provedor " +
               AProvedor + " no catálogo de municípios (chave " + chaves +
               "), favor entrar em contato com a Prefeitura ou Provedor.",
-          CorrecaoCatalogo(linha, ASecao, AProvedor)};
+          CorrecaoCatalogo(linha, ASecao, AProvedor, true)};
 }
 
 std::string ChaveEndereco(TMetodo AMetodo) {

@@ -163,7 +163,8 @@ std::vector<Item> AlertasDoServico(const TNFSeWebserviceResponse& r, TVexaNFSeX&
 
 // The error item of a value the municipality's catalogue lacks, as an installation is told
 // it: X999 naming the key, and in Correcao the line to add to the section ASecao (the test
-// scene's municipality by default) or, for a provider value, to the provider's section.
+// scene's municipality by default) or, for a provider value, to the provider's section (an
+// address of the national standard: to that section only, where the national route reads it).
 inline constexpr const char* kSecaoCenario = "[9999901] (Cidade Teste)";
 // AChave: "ProNameSpace", "HomXMLNameSpace", "ProSoapAction"...
 Item FaltaChave(const std::string& AProvedor, const std::string& AChave, const std::string& ASecao = kSecaoCenario);

@@ -908,6 +908,67 @@ TEST(PaginaFamilias, ACancellingListingIsTheStoredOneAndTheInvoiceSaysWhatItStat
   }
 }
 
+// One NFS-e listed twice, one listing cancelling or substituting it, one of the two stating
+// its ISS amount in a text that is no number ("1,6O"), in every order: the invoice holds the
+// number the other listing states, never 0, and no alert says it read as 0. Where the
+// stored listing is the one with the unreadable text, the alert of the merge names its
+// element, with the text, among those the stored XML does not carry; where it is the
+// other one, nothing is alerted (the stored XML and the invoice agree). Where both are
+// unreadable the invoice holds 0 and the reading's alert stays.
+TEST(PaginaFamilias, AnUnreadableAmountOfOneListingIsToldAsTheInvoiceHoldsIt) {
+  using E = TEstadoListagem;
+  const std::string ilegivel = "1,6O";
+  for (const FamiliaQueCancela& familia : FamiliasQueCancelam()) {
+    for (const E estado : {E::Cancelada, E::Substituida}) {
+      if (familia.Listagem(estado, "1.60", true).empty()) continue;
+      for (const int comEstado : {0, 1}) {
+        for (const int comIlegivel : {0, 1, 2}) {  // 2: both
+          E estados[2] = {E::Normal, E::Normal};
+          estados[comEstado] = estado;
+          std::string iss[2] = {"1.60", "1.60"};
+          if (comIlegivel == 2)
+            iss[0] = iss[1] = ilegivel;
+          else
+            iss[comIlegivel] = ilegivel;
+          SCOPED_TRACE(familia.Nome + ", " + (estado == E::Cancelada ? "cancelled" : "substituted") + " listing " +
+                       std::to_string(comEstado + 1) + ", unreadable in " +
+                       (comIlegivel == 2 ? std::string("both") : "listing " + std::to_string(comIlegivel + 1)));
+          std::unique_ptr<Cenario> cenario = familia.Criar();
+          Cenario& s = *cenario;
+          familia.Responder(s, familia.Listagem(estados[0], iss[0], true) + familia.Listagem(estados[1], iss[1], true));
+          familia.Consultar(s);
+          const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
+          EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+          ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+          const TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
+          EXPECT_EQ(nota.NFSe().SituacaoNfse, estado == E::Cancelada ? snCancelado : snNormal);
+          // The stored listing is the one that cancels or substitutes, as it came.
+          EXPECT_NE(nota.GetXmlNfse().find(Conteudo(familia.Listagem(estados[comEstado], iss[comEstado], true))),
+                    std::string::npos);
+          std::vector<std::string> alertas;
+          for (int i = 0; i < r.Alertas().Count(); ++i) alertas.push_back(r.Alertas().Items(i).Descricao);
+          if (comIlegivel == 2) {
+            EXPECT_DOUBLE_EQ(nota.NFSe().Servico.Valores.ValorIss, 0);
+            EXPECT_NE(std::find(alertas.begin(), alertas.end(),
+                                "Valor ilegível em " + familia.Iss + " da NFS-e 1: \"" + ilegivel + "\" (lido como 0)"),
+                      alertas.end())
+                << testing::PrintToString(alertas);
+            continue;
+          }
+          EXPECT_DOUBLE_EQ(nota.NFSe().Servico.Valores.ValorIss, 1.6);
+          std::vector<std::string> esperados;
+          if (comIlegivel == comEstado)
+            esperados.push_back("A NFS-e 1 vem mais de uma vez na resposta e o XML guardado, o da listagem que traz o "
+                                "cancelamento ou a substituição, não traz " +
+                                familia.Iss + " (\"" + ilegivel +
+                                "\", ilegível), que outra listagem declara; a nota tem esses dados.");
+          EXPECT_EQ(alertas, esperados);
+        }
+      }
+    }
+  }
+}
+
 // What the caller sent: the answer's NFS-e go into the caller's invoices by the whole
 // RPS identification, each invoice taking one; an NFS-e no invoice is left for is a new
 // one. The caller holds RPS 15 in series A and B; the answer gives NFS-e 901 from 15 B,

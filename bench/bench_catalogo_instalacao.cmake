@@ -1,0 +1,1 @@
+quorvane_bench(catalogo_instalacao DEPS vexa_foundation)

@@ -1,0 +1,594 @@
+// At most once by what this note sent, end to end through the test municipality and its
+// national service: an NFS-e that an answer or a query brings is recorded on the note only
+// when it states what the note's send stated; the record of a send is found whatever the
+// letter case of its table, asked for by everything it holds before the note is built
+// again, and removed with the write that resolves the send; a mark without record is
+// never completed into a new send; and the guide's statements that clear a pending note
+// work as printed.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "EmissaoPontaAPontaTeste.hpp"
+#include "QuorvaneSql.hpp"
+#include "TestSupport.hpp"
+#include "VexaDatabase.hpp"
+#include "uPrincipal.hpp"
+
+using namespace pontaaponta;
+
+namespace {
+
+// The database of a run whose statements a test watches: the process is killed (SIGKILL)
+// at the first statement holding AMorte once one holding AApos has run in this run, or
+// the commit of the transaction that ran AFalhaNoCommit is refused as a full disk refuses
+// it (the transaction rolled back by its caller, as every refused commit is).
+class TBancoVigiado : public TVexaDbConnection {
+public:
+  struct TVigia {
+    std::string apos, morte;  // kill at `morte` after `apos` ran (`apos` empty: at once)
+    std::string falhaNoCommit;
+    std::string erroNoCommit;  // the database's own text of a full disk
+  };
+  TBancoVigiado(std::unique_ptr<TVexaDbConnection> ADb, TVigia AVigia) : FDb(std::move(ADb)), FV(std::move(AVigia)) {}
+  TVexaDbDialect Dialect() const override { return FDb->Dialect(); }
+  TVexaDbResult Query(std::string_view ASql, const TVexaDbParams& AParams) override { return FDb->Query(ASql, AParams); }
+  int64_t Execute(std::string_view ASql, const TVexaDbParams& AParams) override {
+    if (!FV.morte.empty() && ASql.find(FV.morte) != std::string_view::npos && (FV.apos.empty() || FViuApos))
+      raise(SIGKILL);
+    if (!FV.apos.empty() && ASql.find(FV.apos) != std::string_view::npos) FViuApos = true;
+    if (!FV.falhaNoCommit.empty() && ASql.find(FV.falhaNoCommit) != std::string_view::npos) FRecusar = true;
+    return FDb->Execute(ASql, AParams);
+  }
+  void BeginTransaction() override { FDb->BeginTransaction(); }
+  void Commit() override {
+    if (std::exchange(FRecusar, false)) throw EVexaDbError(FV.erroNoCommit);
+    FDb->Commit();
+  }
+  void Rollback() override {
+    FRecusar = false;
+    FDb->Rollback();
+  }
+
+private:
+  std::unique_ptr<TVexaDbConnection> FDb;
+  TVigia FV;
+  bool FViuApos = false;
+  bool FRecusar = false;
+};
+
+// The program's main window over a watched database.
+class TJanelaVigiada : public quorvane::TfrmPrincipal {
+public:
+  using TfrmPrincipal::TfrmPrincipal;
+  TBancoVigiado::TVigia vigia;
+  void pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int ACodProfissional) override {
+    if (DataBase) DataBase = std::make_unique<TBancoVigiado>(std::move(DataBase), vigia);
+    TfrmPrincipal::pEnviaNotaPrefeitura(ACodFilial, ANotaServico, ACodProfissional);
+  }
+};
+
+// Runs the program in a child process, killed as AVigia says; true when it was.
+bool RodarAteMorrer(TEmissor& e, const TBancoVigiado::TVigia& AVigia) {
+  return RodarEMorrer<TJanelaVigiada>(e, [&](TJanelaVigiada& j) { j.vigia = AVigia; });
+}
+
+// What SQLite itself says when its disk is full (a database capped at its size).
+std::string ErroDeDiscoCheio(const fs::path& APasta) {
+  testsupport::WriteFile(APasta / "cheio.db", "");  // an empty file is an empty database
+  auto db = OpenSQLiteDatabase((APasta / "cheio.db").string());
+  db->Execute("CREATE TABLE T (X TEXT)");
+  db->Query("PRAGMA max_page_count = 2");
+  try {
+    for (int i = 0; i < 10; ++i) db->Execute("INSERT INTO T VALUES (?)", {TVexaDbValue::Text(std::string(3000, 'x'))});
+  } catch (const EVexaDbError& e) {
+    return e.what();
+  }
+  throw std::runtime_error("SQLite did not refuse a write past its size cap");
+}
+
+int64_t NumeroDaNota(TEmissor& e) { return std::stoll(e.nota); }
+
+// The note's values the tests change: the services amount (a sale of another amount).
+void ValorDaNota(TEmissor& e, const std::string& ANota, double AValor) {
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET ValorServicos = ? WHERE COD_NOTA_SERVICO = ?",
+                  {TVexaDbValue::Float(AValor), TVexaDbValue::Integer(std::stoll(ANota))});
+}
+
+std::string Diario(TEmissor& e) { return testing::PrintToString(e.m.Diario(e.inicioDiario)); }
+
+// A run that stopped in error and sent nothing: the database as it was (AAntes), the error
+// banner, each of ACitados in the log, and the guide's row that begins with ALinha.
+void ConferirRecusa(TEmissor& e, const std::string& AAntes, std::initializer_list<const char*> ACitados,
+                    const char* ALinha) {
+  EXPECT_EQ(e.Estado(), AAntes) << "nothing recorded\n" << e.memo;
+  EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0) << Diario(e);
+  EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  for (const char* citado : ACitados) EXPECT_NE(e.memo.find(citado), std::string::npos) << citado << "\n" << e.memo;
+  ConferirLinhaDoGuia(ALinha, e.memo);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The national service's E0014 ("the series and number of this DPS already exist in an
+// NFS-e") is this note's DPS only when the NFS-e states what this note sent.
+
+// Two notes of one database under one series and number; the first one's answer lost
+// (its NFS-e issued, no key recorded). The second one's DPS is refused with E0014 naming
+// the first one's NFS-e: it is never recorded on the second note, whose mark is undone
+// and whose run asks for another number. The first note is then completed by its DPS,
+// and the second, renumbered, gets an NFS-e of its own.
+TEST(PontaAPontaNacional, DpsOfAnotherNoteWhoseAnswerWasLostIsNeverRecordedOnThisOne) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  ParaOPadraoNacional(e, "COPLAN");
+  const std::string notaA = e.nota, rpsA = e.rps;
+  e.m.Modo("perder");
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  e.m.Modo("emitir");
+  ASSERT_EQ(e.m.NFSeDoRps(rpsA).size(), 1u) << Diario(e);
+  const std::string nfseA = e.m.NFSeDoRps(rpsA)[0];
+  ASSERT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
+
+  // The other note: another sale (another amount), the same series and number.
+  const auto [notaB, rpsB] = e.NovaNota();
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
+                  {TVexaDbValue::Integer(std::stoll(rpsA)), TVexaDbValue::Integer(std::stoll(notaB))});
+  ValorDaNota(e, notaB, 99.0);
+  e.nota = notaB;
+  size_t antes = e.m.TamanhoDiario();
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  auto diario = e.m.Diario(antes);
+  EXPECT_TRUE(Contem(diario, "recusada E0014")) << testing::PrintToString(diario);
+  auto b = e.NotaDb();
+  EXPECT_EQ(b["SITUACAO_NFSE"], "<NULL>") << e.memo;
+  EXPECT_EQ(b["NumeroNFSe"], "<NULL>") << e.memo;
+  EXPECT_EQ(b["CodigoVerificacao"], "<NULL>");
+  EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+  EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  for (const std::string& citado : {std::string("da nota ") + notaA, std::string("NumeroRPS"), std::string(" DPS")})
+    EXPECT_NE(e.memo.find(citado), std::string::npos) << citado << "\n" << e.memo;
+  ConferirLinhaDoGuia("A série ... e o número ... da DPS", e.memo);
+
+  // The first note, run again: completed by its DPS, with its own NFS-e.
+  e.nota = notaA;
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  EXPECT_EQ(e.NotaDb()["NumeroNFSe"], nfseA);
+  // The second one under a number of its own: one NFS-e for it.
+  e.nota = notaB;
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
+                  {TVexaDbValue::Integer(std::stoll(rpsB)), TVexaDbValue::Integer(std::stoll(notaB))});
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  b = e.NotaDb();
+  EXPECT_EQ(b["SITUACAO_NFSE"], "4");
+  ASSERT_EQ(e.m.NFSeDoRps(rpsB).size(), 1u) << Diario(e);
+  EXPECT_EQ(b["NumeroNFSe"], e.m.NFSeDoRps(rpsB)[0]);
+  EXPECT_EQ(e.m.NFSeDoRps(rpsA).size(), 1u) << Diario(e);
+}
+
+// The same series and number issued from another database of the same company: the
+// NFS-e the E0014 names states another sale, so it is not this note's. Nothing is
+// recorded, the message names the key, the DPS and what differs; renumbered, the note
+// gets an NFS-e of its own. A municipal note whose lost answer is asked for by an RPS
+// number another database used is refused the same way.
+TEST(PontaAPontaNacional, SeriesAndNumberIssuedFromAnotherDatabaseAreNotThisNotesNfse) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor a("COPLAN");
+  ParaOPadraoNacional(a, "COPLAN");
+  ASSERT_EQ(a.Executar(), 0) << a.memo;
+  const auto primeira = a.NotaDb();
+
+  TEmissor b("COPLAN");
+  ParaOPadraoNacional(b, "COPLAN");
+  const std::string proprio = b.rps;
+  b.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
+                  {TVexaDbValue::Integer(std::stoll(a.rps)), TVexaDbValue::Integer(NumeroDaNota(b))});
+  ValorDaNota(b, b.nota, 99.0);
+  EXPECT_NE(b.Executar(), 0) << b.memo;
+  auto diario = b.m.Diario(b.inicioDiario);
+  EXPECT_TRUE(Contem(diario, "recusada E0014")) << testing::PrintToString(diario);
+  EXPECT_EQ(Nacionais(diario, "NFSe_Get"), 1) << testing::PrintToString(diario);
+  auto n = b.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "<NULL>") << b.memo;
+  EXPECT_EQ(n["NumeroNFSe"], "<NULL>") << b.memo;
+  EXPECT_TRUE(RegistrosDeEnvio(b).empty());
+  EXPECT_EQ(b.banner, quorvane::kBannerErro);
+  for (const std::string& citado : {primeira.at("CodigoVerificacao"), std::string("que não é desta nota"),
+                                    std::string("o valor dos serviços"), std::string("99,00")})
+    EXPECT_NE(b.memo.find(citado), std::string::npos) << citado << "\n" << b.memo;
+  ConferirLinhaDoGuia("A série ... e o número ... da DPS", b.memo);
+
+  b.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
+                  {TVexaDbValue::Integer(std::stoll(proprio)), TVexaDbValue::Integer(NumeroDaNota(b))});
+  ASSERT_EQ(b.Executar(), 0) << b.memo;
+  n = b.NotaDb();
+  ASSERT_EQ(b.m.NFSeDoRps(proprio).size(), 1u);
+  EXPECT_EQ(n["NumeroNFSe"], b.m.NFSeDoRps(proprio)[0]);
+  EXPECT_EQ(a.m.NFSeDoRps(a.rps).size(), 1u);
+  EXPECT_EQ(a.NotaDb(), primeira) << "the first database's note as it was";
+}
+
+// ---------------------------------------------------------------------------
+// Every route: an NFS-e a query finds is recorded only when it states what this note sent.
+
+namespace {
+
+// The mark and the record of a send to the municipality's own service whose answer was
+// lost, as the program makes them: the note's RPS number and series as it went out.
+void MarcarEnvioMunicipal(TEmissor& e, const std::string& AProvedor) {
+  auto db = e.Db();
+  db->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2 WHERE COD_NOTA_SERVICO = ?",
+              {TVexaDbValue::Integer(NumeroDaNota(e))});
+  db->Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::CriarTabela, db->Dialect()));
+  const std::string serie =
+      db->Query("SELECT SerieRPS FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = " + e.nota).Rows.at(0).at(0).AsString();
+  db->Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::Gravar, db->Dialect()),
+              {TVexaDbValue::Integer(1), TVexaDbValue::Integer(NumeroDaNota(e)), TVexaDbValue::Integer(0),
+               TVexaDbValue::Text("municipal"), TVexaDbValue::Text(AProvedor), TVexaDbValue::Text(e.rps),
+               TVexaDbValue::Text(serie), TVexaDbValue::Text(e.rps), TVexaDbValue::Null(),
+               TVexaDbValue::Text("01/01/2026 10:00:00 -04:00")});
+}
+
+}  // namespace
+
+TEST(PontaAPonta, NfseAQueryFindsIsRecordedOnlyWhenItStatesWhatTheNoteSent) {
+  QV_REQUIRE_FAMILIAS();
+  const struct {
+    const char* provedor;
+    const char* coluna;  // what the other sale states otherwise
+    TVexaDbValue valor;
+    const char* citado;
+  } casos[] = {
+      {"COPLAN", "ValorServicos", TVexaDbValue::Float(99.0), "o valor dos serviços 150,00 onde a nota enviou 99,00"},
+      {"ISSDSF", "ValorServicos", TVexaDbValue::Float(99.0), "o valor dos serviços 150,00 onde a nota enviou 99,00"},
+      {"COPLAN", "CnpjTomador", TVexaDbValue::Text("123.456.789-09"), "onde a nota enviou 12345678909"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.provedor) + " " + c.coluna);
+    TEmissor a(c.provedor);
+    ASSERT_EQ(a.Executar(), 0) << a.memo;
+    ASSERT_EQ(a.m.NFSeDoRps(a.rps).size(), 1u);
+    // Another database of the company sent a note of another sale under that RPS number,
+    // and its answer was lost.
+    TEmissor b(c.provedor);
+    b.Db()->Execute(std::string("UPDATE NOTA_SERVICO SET NumeroRPS = ?, ") + c.coluna + " = ? WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Integer(std::stoll(a.rps)), c.valor, TVexaDbValue::Integer(NumeroDaNota(b))});
+    b.rps = a.rps;
+    MarcarEnvioMunicipal(b, c.provedor);
+    const std::string antes = b.Estado();
+    EXPECT_NE(b.Executar(), 0) << b.memo;
+    ConferirRecusa(b, antes, {c.citado, "Nada foi gravado"}, "A NFS-e ... que ");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The record of a send: found whatever its table's letter case; a mark without it never
+// becomes a new send.
+
+// The record's table made by hand as a DBA writes it, in lower case (SQLite takes any
+// case for the same name): the send is recorded in it and found again, so that an edit
+// of the RPS number after a lost answer ends with the first NFS-e and no other send.
+TEST(PontaAPonta, RecordTableMadeInAnotherLetterCaseKeepsAnEditedNoteToItsFirstNfse) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  for (const char* nome : {"quorvane_envio", "Quorvane_Envio"}) {
+    SCOPED_TRACE(nome);
+    e.Renovar();
+    std::string criar = quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::CriarTabela, TVexaDbDialect::SQLite);
+    criar.replace(criar.find(quorvane::kTabelaEnvio), std::string(quorvane::kTabelaEnvio).size(), nome);
+    e.Db()->Execute(criar);
+    ASSERT_TRUE(RodarAteAEmissao(e)) << Diario(e);
+    const auto primeira = e.m.NFSeDoRps(e.rps);
+    ASSERT_EQ(primeira.size(), 1u) << Diario(e);
+    EXPECT_EQ(RegistrosDeEnvio(e).size(), 1u);
+    const std::string antigo = e.rps;
+    e.rps = std::to_string(TEmissor::ProximoRps());
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = " + e.rps + " WHERE COD_NOTA_SERVICO = " + e.nota);
+    for (int i = 0; i < 2 && e.NotaDb()["SITUACAO_NFSE"] != "4"; ++i) e.Executar();
+    EXPECT_EQ(e.NotaDb()["NumeroNFSe"], primeira[0]) << e.memo << "\n" << Diario(e);
+    EXPECT_TRUE(e.m.NFSeDoRps(e.rps).empty()) << Diario(e);
+    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << Diario(e);
+    EXPECT_TRUE(RegistrosDeEnvio(e).empty()) << "the send is resolved";
+    ConferirLinhaDoGuia("A nota 42 foi enviada como RPS", e.memo);
+  }
+}
+
+// Half of a clearing by hand (the record's row deleted, the mark left), then the RPS
+// number changed: nothing says what went out, so the run asks by what the note says now
+// and, the municipality not knowing that number, sends nothing and says to confirm the
+// note on the portal. With the number it went out as, the NFS-e is found and recorded.
+class PontaAPontaMarcaSemRegistro : public testing::TestWithParam<const char*> {};
+
+TEST_P(PontaAPontaMarcaSemRegistro, MarkWithoutRecordIsNeverCompletedIntoANewSend) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e(GetParam());
+  ASSERT_TRUE(RodarAteAEmissao(e)) << Diario(e);
+  const auto primeira = e.m.NFSeDoRps(e.rps);
+  ASSERT_EQ(primeira.size(), 1u) << Diario(e);
+  ASSERT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
+  e.Db()->Execute("DELETE FROM QUORVANE_ENVIO");
+  const std::string antigo = e.rps;
+  e.rps = std::to_string(TEmissor::ProximoRps());
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = " + e.rps + " WHERE COD_NOTA_SERVICO = " + e.nota);
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << Diario(e);
+  EXPECT_TRUE(e.m.NFSeDoRps(e.rps).empty()) << Diario(e);
+  EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
+  EXPECT_EQ(e.banner, quorvane::kBannerErro) << e.memo;
+  EXPECT_EQ(e.memo.find("O RPS " + e.rps + " foi enviado"), std::string::npos) << e.memo;
+  ConferirLinhaDoGuia("A nota 42 está marcada como enviada (SITUACAO_NFSE 2, sem protocolo), sem registro", e.memo);
+  if (std::string(GetParam()) != "ISSDSF") {
+    // ISSDSF may say instead that it received RPS up to a later number (the note waits).
+    ConferirLinhaDoGuia("A nota 42 está marcada como enviada (SITUACAO_NFSE 2, sem protocolo) por", e.memo);
+    EXPECT_NE(e.memo.find("de que o emissor não tem registro"), std::string::npos) << e.memo;
+  }
+
+  // The note as it went out: its NFS-e is found and recorded, nothing sent.
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = " + antigo + " WHERE COD_NOTA_SERVICO = " + e.nota);
+  ASSERT_EQ(e.Executar(), 0) << e.memo << "\n" << Diario(e);
+  EXPECT_EQ(e.NotaDb()["NumeroNFSe"], primeira[0]);
+  EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << Diario(e);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaMarcaSemRegistro,
+                         testing::Values("COPLAN", "BAUHAUS", "IPM", "ISSDSF", "SAATRI"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+// A record table that exists with other columns stops every note before anything is sent,
+// naming the table and the guide's statement, not with the database's bare words.
+TEST(PontaAPonta, RecordTableThatCannotBeReadStopsTheRunNamingIt) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  e.Db()->Execute("CREATE TABLE QUORVANE_ENVIO (NOTA INTEGER, QUANDO TEXT)");
+  const std::string antes = e.Estado();
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << Diario(e);
+  ConferirRecusa(e, antes, {"QUORVANE_ENVIO", "seção 3.4", "nada é enviado"},
+                 "Não foi possível ler o registro de envio da nota 42");
+}
+
+// The database refuses the commit of the send mark and its record (a full disk): both are
+// undone, nothing goes out, and the message says what was not written.
+TEST(PontaAPonta, MarkWhoseCommitTheDatabaseRefusesSendsNothingAndSaysWhatWasNotWritten) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  const std::string antes = e.Estado();
+  TBancoVigiado::TVigia vigia;
+  vigia.falhaNoCommit = "SET SITUACAO_NFSE = 2, NUMERO_LOTE";
+  vigia.erroNoCommit = ErroDeDiscoCheio(e.dir.path());
+  ASSERT_NE(vigia.erroNoCommit.find("full"), std::string::npos) << vigia.erroNoCommit;
+  EXPECT_NE(e.Executar<TJanelaVigiada>([&](TJanelaVigiada& j) { j.vigia = vigia; }), 0) << e.memo;
+  EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << Diario(e);
+  EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+  ConferirRecusa(e, antes, {vigia.erroNoCommit.c_str(), quorvane::kMsgNadaEnviado},
+                 "Não foi possível gravar a marca de envio da nota 42");
+}
+
+// ---------------------------------------------------------------------------
+// An open send asked for by everything its record holds before the note is built again.
+
+// The note edited after a lost answer so that it no longer builds (a service code the
+// national layout refuses; a CNAE not registered): asked for by its record all the same,
+// it is recorded with the NFS-e its send got.
+TEST(PontaAPontaNacional, NoteEditedUnbuildableAfterALostAnswerIsRecordedWithItsNfse) {
+  QV_REQUIRE_FAMILIAS();
+  const struct {
+    const char* provedor;
+    bool nacional;
+    const char* edicao;
+  } casos[] = {
+      {"COPLAN", true, "UPDATE NOTA_SERVICO SET ItemListaServico = '0601'"},
+      {"COPLAN", false, "UPDATE NOTA_SERVICO SET CodigoCNAE = '9999999'"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.provedor) + (c.nacional ? " nacional: " : ": ") + c.edicao);
+    TEmissor e(c.provedor);
+    if (c.nacional) ParaOPadraoNacional(e, c.provedor);
+    ASSERT_TRUE(RodarAteAEmissao(e)) << Diario(e);
+    const auto primeira = e.m.NFSeDoRps(e.rps);
+    ASSERT_EQ(primeira.size(), 1u);
+    e.Db()->Execute(c.edicao);
+    ASSERT_EQ(e.Executar(), 0) << e.memo << "\n" << Diario(e);
+    const auto n = e.NotaDb();
+    EXPECT_EQ(n.at("SITUACAO_NFSE"), "4");
+    EXPECT_EQ(n.at("NumeroNFSe"), primeira[0]);
+    EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
+    EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+    const auto diario = e.m.Diario(e.inicioDiario);
+    EXPECT_EQ(c.nacional ? Nacionais(diario, "NFSe_Post") : Envios(diario), 1) << Diario(e);
+  }
+}
+
+// ISSDSF: a lot that reached the municipality, the run killed before its protocol was
+// written. The lot held unprocessed, the query by RPS finds nothing ("RPS nao
+// encontrado"), but the municipality has received that RPS (its last RPS received says
+// so): the note waits, and the lot is never sent again. Once processed, the note is
+// recorded with its one NFS-e.
+TEST(PontaAPonta, ISSDSFLotKilledBeforeItsProtocolIsWrittenIsNeverSentAgain) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("ISSDSF");
+  e.m.Modo("pendente");
+  TBancoVigiado::TVigia vigia;
+  vigia.morte = "SET ASSINATURA";
+  ASSERT_TRUE(RodarAteMorrer(e, vigia)) << Diario(e);
+  EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << Diario(e);
+  auto n = e.NotaDb();
+  ASSERT_EQ(n["SITUACAO_NFSE"], "2");
+  ASSERT_EQ(n["Assinatura"], "<NULL>");
+
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << Diario(e);
+  EXPECT_TRUE(Contem(e.m.Diario(e.inicioDiario), "consultarSequencialRps")) << Diario(e);
+  EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
+  EXPECT_EQ(e.banner, quorvane::kBannerAguardando) << e.memo;
+  ConferirLinhaDoGuia("A prefeitura não tem NFS-e para o RPS ..., mas já recebeu", e.memo);
+
+  e.m.Modo("emitir");
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  const auto emitidas = e.m.NFSeDoRps(e.rps);
+  ASSERT_EQ(emitidas.size(), 1u) << Diario(e);
+  n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4");
+  EXPECT_EQ(n["NumeroNFSe"], emitidas[0]);
+  EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << Diario(e);
+  EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+}
+
+// BAUHAUS: the run killed between the write of the NFS-e's number and the removal of the
+// send's record. Both are one transaction: the next run finds the send open, asks for it,
+// records the number and removes the record; no row is left on a recorded note.
+TEST(PontaAPonta, BauhausKilledBetweenTheNumbersWriteAndTheRecordsRemovalLeavesNoRecord) {
+  TEmissor e("BAUHAUS");
+  TBancoVigiado::TVigia vigia;
+  vigia.apos = "SET NumeroNFSe";
+  vigia.morte = std::string("DELETE FROM ") + quorvane::kTabelaEnvio;
+  ASSERT_TRUE(RodarAteMorrer(e, vigia)) << Diario(e);
+  ASSERT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u) << Diario(e);
+
+  e.Executar();
+  const auto n = e.NotaDb();
+  EXPECT_EQ(n.at("SITUACAO_NFSE"), "4") << e.memo;
+  EXPECT_EQ(n.at("NumeroNFSe"), e.m.NFSeDoRps(e.rps)[0]);
+  EXPECT_NE(n.at("CodigoVerificacao"), "<NULL>");
+  EXPECT_TRUE(RegistrosDeEnvio(e).empty()) << e.memo;
+  EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << Diario(e);
+}
+
+// ---------------------------------------------------------------------------
+// The guide's statements of the record's table, as printed.
+
+namespace {
+
+// One SQL block of the guide: the database its first line names ("-- SQLite", "-- SQL
+// Server") and the statements below it.
+struct TBlocoSql {
+  std::string banco;
+  std::string texto;
+};
+
+std::vector<TBlocoSql> BlocosSqlDoGuia() {
+  const std::string guia = testsupport::ReadFile(testsupport::SourceDir() / "docs/guia-de-instalacao.md");
+  std::vector<TBlocoSql> r;
+  const std::string abre = "```sql\n";
+  for (size_t a = guia.find(abre); a != std::string::npos; a = guia.find(abre, a + 1)) {
+    const size_t inicio = a + abre.size();
+    const size_t fim = guia.find("```", inicio);
+    if (fim == std::string::npos) break;
+    const std::string bloco = guia.substr(inicio, fim - inicio);
+    const size_t quebra = bloco.find('\n');
+    r.push_back({bloco.substr(0, quebra), bloco.substr(quebra + 1)});
+  }
+  return r;
+}
+
+// The statements with their blanks and line breaks made single blanks (none inside the
+// parentheses' ends), a final ';' off.
+std::string Normalizado(const std::string& ATexto) {
+  std::string r = std::regex_replace(ATexto, std::regex("\\s+"), " ");
+  r = std::regex_replace(r, std::regex("^ | $"), "");
+  r = std::regex_replace(r, std::regex("\\( "), "(");
+  r = std::regex_replace(r, std::regex(" \\)"), ")");
+  if (!r.empty() && r.back() == ';') r.pop_back();
+  return r;
+}
+
+// Runs ASql with the sqlite3 command line on ABanco, as an installer would.
+void NoSqlite3(const fs::path& ABanco, const std::string& ASql, const fs::path& APasta) {
+  const fs::path arquivo = APasta / "comandos.sql";
+  testsupport::WriteFile(arquivo, ASql);
+  Rodar("sqlite3 -bail " + Q(ABanco) + " < " + Q(arquivo));
+}
+
+}  // namespace
+
+// Every SQL block of the guide names its database. The table's statement of each database
+// is the one the program runs itself; the statements that free a pending note are the
+// same for both, in one transaction each. Run with sqlite3 as printed: the table they make
+// takes the program's records, and each kind of pending note (marked, with or without
+// protocol and record; a protocol without the mark) is freed whole, and then sent once.
+TEST(GuiaDeInstalacao, StatementsOfTheSendRecordWorkAsPrinted) {
+  QV_REQUIRE_FAMILIAS();
+  const std::vector<TBlocoSql> blocos = BlocosSqlDoGuia();
+  std::vector<std::string> criar, liberar;
+  for (size_t i = 0; i < blocos.size(); ++i) {
+    const TBlocoSql& b = blocos[i];
+    SCOPED_TRACE(b.texto);
+    ASSERT_TRUE(b.banco == "-- SQLite" || b.banco == "-- SQL Server") << "the block names its database";
+    const bool lite = b.banco == "-- SQLite";
+    if (b.texto.find("CREATE TABLE") != std::string::npos) {
+      EXPECT_EQ(Normalizado(b.texto),
+                quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::CriarTabela,
+                                          lite ? TVexaDbDialect::SQLite : TVexaDbDialect::TSql));
+      if (lite) criar.push_back(b.texto);
+      continue;
+    }
+    // A SQL Server block is followed by its SQLite twin: the same statements.
+    if (!lite) {
+      ASSERT_LT(i + 1, blocos.size());
+      ASSERT_EQ(blocos[i + 1].banco, "-- SQLite");
+      std::string comoSqlite = std::regex_replace(b.texto, std::regex("(BEGIN|COMMIT) TRANSACTION;"), "$1;");
+      EXPECT_EQ(Normalizado(comoSqlite), Normalizado(blocos[i + 1].texto));
+      EXPECT_NE(b.texto.find("BEGIN TRANSACTION;"), std::string::npos);
+      EXPECT_NE(b.texto.find("COMMIT TRANSACTION;"), std::string::npos);
+      continue;
+    }
+    EXPECT_NE(b.texto.find(quorvane::kTabelaEnvio), std::string::npos);
+    liberar.push_back(b.texto);
+  }
+  ASSERT_EQ(criar.size(), 1u);
+  ASSERT_GE(liberar.size(), 1u);
+
+  // The kinds of pending note, on the note 42 of branch 1 the statements name.
+  const struct {
+    const char* nome;
+    bool marca, protocolo, registro;
+  } pendentes[] = {
+      {"marked, its record kept", true, false, true},
+      {"marked with a protocol and its record", true, true, true},
+      {"a protocol without the mark", false, true, false},
+      {"marked, its record deleted by hand", true, false, false},
+  };
+  TEmissor e("COPLAN");
+  const std::string original = e.nota;
+  for (const std::string& bloco : liberar) {
+    for (const auto& p : pendentes) {
+      SCOPED_TRACE(p.nome);
+      e.nota = original;
+      e.Renovar();
+      const fs::path banco = e.pasta / "velmor.db";
+      NoSqlite3(banco, criar[0], e.dir.path());
+      e.Db()->Execute("UPDATE NOTA_SERVICO SET COD_NOTA_SERVICO = 42 WHERE COD_NOTA_SERVICO = ?",
+                      {TVexaDbValue::Integer(NumeroDaNota(e))});
+      e.nota = "42";
+      if (p.registro) MarcarEnvioMunicipal(e, "COPLAN");
+      e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = ?, Assinatura = ? WHERE COD_NOTA_SERVICO = 42",
+                      {p.marca ? TVexaDbValue::Integer(2) : TVexaDbValue::Null(),
+                       p.protocolo ? TVexaDbValue::Text("20261234") : TVexaDbValue::Null()});
+      NoSqlite3(banco, bloco, e.dir.path());
+      auto n = e.NotaDb();
+      EXPECT_EQ(n["SITUACAO_NFSE"], "<NULL>");
+      EXPECT_EQ(n["Assinatura"], "<NULL>");
+      EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+      // Freed whole: sent once, its record kept in the table the guide made, then resolved.
+      ASSERT_EQ(e.Executar(), 0) << e.memo;
+      EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4");
+      EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << Diario(e);
+      EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+    }
+  }
+  // A note recorded as issued is left as it is.
+  const std::string emitida = e.Estado();
+  NoSqlite3(e.pasta / "velmor.db", liberar[0], e.dir.path());
+  EXPECT_EQ(e.Estado(), emitida);
+}

@@ -1,0 +1,387 @@
+// The national standard end to end under the national service's own rules (those no
+// schema states, which the test municipality's national service applies: E0712, E0713,
+// E0617, E0604, E0172): for every Simples Nacional status of the branch and every special
+// regime of the note, for withheld ISS, the PIS/COFINS/CSLL withholding code, the natures
+// of the operation and long descriptions, the DPS states what the note states in the form
+// the service takes, or the note stops before anything is built, naming the column or the
+// setting. Every DPS sent is valid against the official 1.01 schema and verifies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "EmissaoPontaAPontaTeste.hpp"
+#include "TestSupport.hpp"
+#include "VexaDatabase.hpp"
+#include "uPrincipal.hpp"
+
+using namespace pontaaponta;
+
+namespace {
+
+// The [PadraoNacional] settings of quorvane.conf the notes go with: the approximate taxes
+// of every Simples Nacional status, and the PIS/COFINS.
+constexpr const char* kTributos =
+    "PercentualTributosSN=6,00\nPercentualTributosFederais=13,45\nPercentualTributosEstaduais=0\n"
+    "PercentualTributosMunicipais=2,00\n";
+constexpr const char* kPisCofins = "CSTPisCofins=01\nBasePisCofins=ValorServicos\n";
+
+// The folder's quorvane.conf with AChaves as its [PadraoNacional] section (the demo's
+// national settings replaced).
+void Configurar(TEmissor& e, const std::string& AChaves) {
+  std::string conf = testsupport::ReadFile(e.pasta / "quorvane.conf");
+  conf = conf.substr(0, conf.find("[PadraoNacional]"));
+  testsupport::WriteFile(e.pasta / "quorvane.conf", conf + "[PadraoNacional]\n" + AChaves);
+}
+
+// The note as the folder was made, changed by ASql (a SET list of NOTA_SERVICO, or a full
+// statement), the branch's CODIGO_REGIME_TRIBUTARIO ARegime, quorvane.conf's national
+// settings AChaves; then one run.
+int Rodar(TEmissor& e, const std::string& ASql, const std::string& ARegime, const std::string& AChaves) {
+  e.Renovar();
+  if (!ASql.empty()) e.Db()->Execute("UPDATE NOTA_SERVICO SET " + ASql + " WHERE COD_NOTA_SERVICO = " + e.nota);
+  e.Db()->Execute("UPDATE FILIAL SET CODIGO_REGIME_TRIBUTARIO = '" + ARegime + "'");
+  Configurar(e, AChaves);
+  return e.Executar();
+}
+
+// The run issued the note, with one send: the DPS the service received, by element.
+std::map<std::string, std::string> Emitida(TEmissor& e) {
+  const auto diario = e.m.Diario(e.inicioDiario);
+  EXPECT_EQ(Nacionais(diario, "NFSe_Post"), 1) << testing::PrintToString(diario);
+  const auto n = e.NotaDb();
+  EXPECT_EQ(n.at("SITUACAO_NFSE"), "4") << e.memo << testing::PrintToString(diario);
+  EXPECT_EQ(e.banner, quorvane::kBannerEmitida) << e.memo;
+  return ElementosDaDps(n.at("XML"));
+}
+
+// The run stopped before anything was built: nothing sent, the note as it was, the
+// message (with every text of ACitados) the guide's row of such a stop.
+void Parada(TEmissor& e, int ARc, const std::vector<std::string>& ACitados) {
+  EXPECT_NE(ARc, 0) << e.memo;
+  EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+  EXPECT_EQ(e.NotaDb().at("SITUACAO_NFSE"), "<NULL>");
+  EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  for (const std::string& citado : ACitados) EXPECT_NE(e.memo.find(citado), std::string::npos) << citado << "\n" << e.memo;
+  ConferirLinhaDoGuia("A nota 42 não pode ir pelo padrão nacional", e.memo);
+  ConferirLinhaDoGuia("Nada foi enviado ao serviço nacional", e.memo);
+}
+
+// An element of the NFS-e the service issued (outside the DPS it carries), as it states
+// it; empty when it has none.
+std::string DaNFSe(TEmissor& e, const std::string& AElemento) {
+  const std::string xml = e.NotaDb().at("XML");
+  const std::string nfse = xml.substr(0, xml.find("<DPS"));
+  std::smatch m;
+  return std::regex_search(nfse, m, std::regex("<(?:[A-Za-z0-9_]+:)?" + AElemento + ">([^<]*)<")) ? m[1].str()
+                                                                                                   : std::string();
+}
+
+// The branch's tax-regime codes (FILIAL.CODIGO_REGIME_TRIBUTARIO) and what the DPS states
+// for each: opSimpNac, and the approximate taxes in the form the service takes.
+struct TSituacao {
+  const char* regime;
+  const char* opSimpNac;
+  std::vector<std::pair<std::string, std::string>> totTrib;
+  bool aliquotaDoCadastro;  // the municipality's register gives the rate (no pAliq)
+};
+
+const TSituacao kSituacoes[] = {
+    {"1", "3", {{"valores/trib/totTrib/pTotTribSN", "6.00"}}, false},
+    {"2", "3", {{"valores/trib/totTrib/pTotTribSN", "6.00"}}, false},
+    {"3", "1",
+     {{"valores/trib/totTrib/pTotTrib/pTotTribFed", "13.45"},
+      {"valores/trib/totTrib/pTotTrib/pTotTribEst", "0.00"},
+      {"valores/trib/totTrib/pTotTrib/pTotTribMun", "2.00"}},
+     true},
+    {"4", "2", {{"valores/trib/totTrib/indTotTrib", "0"}}, false},
+};
+
+// The note's special regimes (RegimeEspecialTributacao) and their national code: MEI (5)
+// and ME/EPP (6) are the Simples Nacional, which opSimpNac states.
+constexpr const char* kRegimesNacionais[] = {"0", "3", "2", "6", "1", "0", "0"};
+
+}  // namespace
+
+// For each name, the branch in each Simples Nacional status with a special regime of the
+// note (the names taking the seven regimes in turn, so that every status meets every
+// regime): the note is issued under the service's rules, its DPS stating the Simples
+// Nacional, the approximate taxes in the form of that status, the rate only where the
+// service takes it (no special regime; the municipality's register for a branch outside
+// the Simples Nacional, whose ISS the NFS-e still computes) and the special regime; the
+// NFS-e's net value is the note's. Without the installation's approximate taxes, a branch
+// optant ME/EPP or outside the Simples Nacional stops naming the settings; a MEI needs none.
+class PontaAPontaNacionalRegras : public testing::TestWithParam<const char*> {};
+
+TEST_P(PontaAPontaNacionalRegras, EverySimplesStatusAndSpecialRegimeIssuesUnderTheServicesRules) {
+  QV_REQUIRE_FAMILIAS();
+  const std::string provedor = GetParam();
+  const int indice = static_cast<int>(std::find_if(std::begin(kNomesNacionais), std::end(kNomesNacionais),
+                                                   [&](const char* n) { return provedor == n; }) -
+                                      std::begin(kNomesNacionais));
+  TEmissor e(provedor);
+  ParaOPadraoNacional(e, provedor);
+  int emitidas = 0;
+  for (int s = 0; s < 4; ++s) {
+    const TSituacao& situacao = kSituacoes[s];
+    const int regime = (indice + s) % 7;
+    SCOPED_TRACE(std::string("CODIGO_REGIME_TRIBUTARIO ") + situacao.regime + ", RegimeEspecialTributacao " +
+                 std::to_string(regime));
+    ASSERT_EQ(Rodar(e, "RegimeEspecialTributacao = " + std::to_string(regime), situacao.regime, kTributos), 0)
+        << e.memo;
+    const auto dps = Emitida(e);
+    ++emitidas;
+    const std::string nacional = kRegimesNacionais[regime];
+    ConferirDps(dps, {{"prest/regTrib/opSimpNac", situacao.opSimpNac}, {"prest/regTrib/regEspTrib", nacional}});
+    ConferirDps(dps, situacao.totTrib);
+    const bool especial = nacional != "0";
+    if (especial || situacao.aliquotaDoCadastro)
+      ConferirDps(dps, {{"-valores/trib/tribMun/pAliq", ""}});
+    else
+      ConferirDps(dps, {{"valores/trib/tribMun/pAliq", "2.00"}});
+    // The ISS of a special regime is not computed note by note; the others' is, from the
+    // DPS's rate or the register's.
+    EXPECT_EQ(DaNFSe(e, "vISSQN"), especial ? "" : "3.00");
+    EXPECT_EQ(ValorLiquido(e.NotaDb().at("XML")), "150.00");
+  }
+  EXPECT_GE(ConferirDPSSalvas(e.pasta), emitidas);
+
+  // Without the approximate taxes: stopped, naming the branch's field and the settings.
+  for (const char* regime : {indice % 2 ? "1" : "2", "3"}) {
+    SCOPED_TRACE(std::string("without the settings, CODIGO_REGIME_TRIBUTARIO ") + regime);
+    const bool simples = std::string(regime) != "3";
+    Parada(e, Rodar(e, "", regime, kPisCofins),
+           {std::string("FILIAL.CODIGO_REGIME_TRIBUTARIO \"") + regime + "\"",
+            simples ? "PercentualTributosSN" : "PercentualTributosFederais, PercentualTributosEstaduais e",
+            "quorvane.conf, seção [PadraoNacional]"});
+  }
+  SCOPED_TRACE("MEI without the settings");
+  ASSERT_EQ(Rodar(e, "", "4", ""), 0) << e.memo;
+  ConferirDps(Emitida(e), {{"valores/trib/totTrib/indTotTrib", "0"}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNacionalRegras, testing::ValuesIn(kNomesNacionais),
+                         [](const testing::TestParamInfo<const char*>& i) { return NomeDeTeste(i.param); });
+
+// Settings of the approximate taxes that are no percentage of the DPS stop the note naming
+// the key and what it holds.
+TEST(PontaAPontaNacionalRegras, ApproximateTaxesThatAreNoPercentageStopTheNote) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("IPM");
+  ParaOPadraoNacional(e, "IPM");
+  const struct {
+    const char* regime;
+    std::string chaves;
+    std::vector<std::string> citados;
+  } casos[] = {
+      {"1", "PercentualTributosSN=abc\n", {"PercentualTributosSN", "tem \"abc\""}},
+      {"2", "PercentualTributosSN=0\n", {"PercentualTributosSN", "tem \"0\"", "de 0,01 a 99,99"}},
+      {"1", "PercentualTributosSN=6,001\n", {"tem \"6,001\""}},
+      {"3", "PercentualTributosFederais=13,45\nPercentualTributosMunicipais=2\n",
+       {"Falta PercentualTributosEstaduais."}},
+      {"3", "PercentualTributosFederais=101\nPercentualTributosEstaduais=0\nPercentualTributosMunicipais=2\n",
+       {"PercentualTributosFederais", "tem \"101\"", "de 0 a 100,00"}},
+      {"3", "PercentualTributosFederais=0\nPercentualTributosEstaduais=0,00\nPercentualTributosMunicipais=0\n",
+       {"são todos 0", "FILIAL.CODIGO_REGIME_TRIBUTARIO \"3\""}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.chaves);
+    Parada(e, Rodar(e, "", c.regime, c.chaves), c.citados);
+  }
+}
+
+// Withheld ISS goes as the note states it, or the note stops naming both columns: the
+// service withholds the base times the rate, and only with ISSRetido 1; with a special
+// regime it computes no ISS to withhold. The withholding code of the PIS and the COFINS is
+// the version's code for exactly what the note withholds of the PIS, the COFINS and the
+// CSLL; the NFS-e's net value is the note's.
+TEST(PontaAPontaNacionalRegras, WithheldIssAndWithholdingCodesAsTheNoteStatesThemOrStopped) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("WEBISS");
+  ParaOPadraoNacional(e, "WEBISS");
+  const std::string chaves = std::string(kTributos) + kPisCofins;
+  const struct {
+    const char* nome;
+    const char* sql;
+    const char* regime;
+    std::vector<std::pair<std::string, std::string>> dps;  // empty: the note stops
+    const char* liquido;
+    std::vector<std::string> citados = {};
+  } casos[] = {
+      {"withheld as the rate gives", "ISSRetido = 1, ValorISSRetido = 3", "1",
+       {{"valores/trib/tribMun/tpRetISSQN", "2"}, {"valores/trib/tribMun/pAliq", "2.00"}},
+       "147.00"},
+      {"withheld outside the Simples Nacional: the register's rate", "ISSRetido = 1, ValorISSRetido = 3", "3",
+       {{"valores/trib/tribMun/tpRetISSQN", "2"}, {"-valores/trib/tribMun/pAliq", ""}},
+       "147.00"},
+      {"withheld without its value", "ISSRetido = 1, ValorISSRetido = 0", "1", {}, "",
+       {"NOTA_SERVICO.ValorISSRetido tem 0,00 (NOTA_SERVICO.ISSRetido 1)", "3,00"}},
+      {"withheld other than the rate gives", "ISSRetido = 1, ValorISSRetido = 3.5", "1", {}, "",
+       {"NOTA_SERVICO.ValorISSRetido tem 3,50 (NOTA_SERVICO.ISSRetido 1)", "NOTA_SERVICO.AliquotaServicos 2,00%",
+        "3,00"}},
+      {"a withheld value not withheld", "ISSRetido = 2, ValorISSRetido = 3", "1", {}, "",
+       {"NOTA_SERVICO.ValorISSRetido tem 3,00 e NOTA_SERVICO.ISSRetido tem 2"}},
+      {"withheld with a special regime", "ISSRetido = 1, ValorISSRetido = 3, RegimeEspecialTributacao = 3", "1", {},
+       "", {"NOTA_SERVICO.ISSRetido 1", "NOTA_SERVICO.RegimeEspecialTributacao 3"}},
+      {"PIS", "ValorPIS = 0.98", "1", {{"valores/trib/tribFed/piscofins/tpRetPisCofins", "5"}}, "149.02"},
+      {"COFINS", "ValorCOFINS = 4.5", "1", {{"valores/trib/tribFed/piscofins/tpRetPisCofins", "6"}}, "145.50"},
+      {"PIS and COFINS", "ValorPIS = 0.98, ValorCOFINS = 4.5", "1",
+       {{"valores/trib/tribFed/piscofins/tpRetPisCofins", "4"}}, "144.52"},
+      {"PIS, COFINS and CSLL", "ValorPIS = 0.98, ValorCOFINS = 4.5, ValorCSLL = 1.5", "1",
+       {{"valores/trib/tribFed/piscofins/tpRetPisCofins", "3"}, {"valores/trib/tribFed/vRetCSLL", "1.50"}},
+       "143.02"},
+      {"COFINS and CSLL", "ValorCOFINS = 4.5, ValorCSLL = 1.5", "3",
+       {{"valores/trib/tribFed/piscofins/tpRetPisCofins", "7"}}, "144.00"},
+      {"PIS and CSLL", "ValorPIS = 0.98, ValorCSLL = 1.5", "4", {{"valores/trib/tribFed/piscofins/tpRetPisCofins", "9"}},
+       "147.52"},
+  };
+  int emitidas = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const int rc = Rodar(e, c.sql, c.regime, chaves);
+    if (c.dps.empty()) {
+      Parada(e, rc, c.citados);
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << e.memo;
+    ConferirDps(Emitida(e), c.dps);
+    ++emitidas;
+    EXPECT_EQ(ValorLiquido(e.NotaDb().at("XML")), c.liquido);
+  }
+  EXPECT_GE(ConferirDPSSalvas(e.pasta), emitidas);
+}
+
+// The note's nature: taxable in the municipality or outside it (or none stated) goes as a
+// taxable operation; immune in the DPS's own form, without rate, ISS or special regime; an
+// exemption or a suspended exigibility, which the DPS states with numbers the note does
+// not hold, and what is no nature stop the note naming the column.
+TEST(PontaAPontaNacionalRegras, NaturesTheDpsStatesGoAndTheOthersStopTheNote) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("AGILI");
+  ParaOPadraoNacional(e, "AGILI");
+  const struct {
+    const char* sql;
+    const char* tribISSQN;  // empty: the note stops
+    std::vector<std::string> citados;
+  } casos[] = {
+      {"NaturezadaOperacao = 1", "1", {}},
+      {"NaturezadaOperacao = 2", "1", {}},
+      {"NaturezadaOperacao = NULL", "1", {}},
+      {"NaturezadaOperacao = 4", "2", {}},
+      {"NaturezadaOperacao = 3", "", {"NOTA_SERVICO.NaturezadaOperacao tem 3 (isenção)", "nBM"}},
+      {"NaturezadaOperacao = 5", "", {"NOTA_SERVICO.NaturezadaOperacao tem 5 (exigibilidade suspensa", "nProcesso"}},
+      {"NaturezadaOperacao = 6", "", {"NOTA_SERVICO.NaturezadaOperacao tem 6 (exigibilidade suspensa", "nProcesso"}},
+      {"NaturezadaOperacao = 9", "", {"NOTA_SERVICO.NaturezadaOperacao tem 9, que não é uma natureza"}},
+      {"NaturezadaOperacao = 4, RegimeEspecialTributacao = 2", "",
+       {"NOTA_SERVICO.RegimeEspecialTributacao tem 2", "NOTA_SERVICO.NaturezadaOperacao tem 4 (imune)"}},
+      {"NaturezadaOperacao = 4, ISSRetido = 1, ValorISSRetido = 3", "",
+       {"NOTA_SERVICO.ISSRetido 1", "numa operação imune (NOTA_SERVICO.NaturezadaOperacao 4)"}},
+  };
+  int emitidas = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.sql);
+    const int rc = Rodar(e, c.sql, "1", kTributos);
+    if (!*c.tribISSQN) {
+      Parada(e, rc, c.citados);
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << e.memo;
+    const auto dps = Emitida(e);
+    ++emitidas;
+    ConferirDps(dps, {{"valores/trib/tribMun/tribISSQN", c.tribISSQN}});
+    const bool imune = std::string(c.tribISSQN) == "2";
+    if (imune) ConferirDps(dps, {{"-valores/trib/tribMun/pAliq", ""}, {"-valores/trib/tribMun/tpImunidade", ""}});
+    EXPECT_EQ(DaNFSe(e, "vISSQN"), imune ? "" : "3.00");
+    EXPECT_EQ(ValorLiquido(e.NotaDb().at("XML")), "150.00");
+  }
+  EXPECT_GE(ConferirDPSSalvas(e.pasta), emitidas);
+}
+
+// A description goes whole, up to the 2,000 characters of the DPS's xDescServ (counted as
+// characters, not bytes); a longer one stops the note as every other text does, nothing
+// cut.
+TEST(PontaAPontaNacionalRegras, DescriptionGoesWholeOrStopsTheNote) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("RLZ");
+  ParaOPadraoNacional(e, "RLZ");
+  // Half of its characters of two bytes; the DPS's text loses its accents.
+  std::string longa, semAcentos;
+  for (int i = 0; i < 2000; ++i) {
+    longa += i % 2 ? "ã" : "b";
+    semAcentos += i % 2 ? "a" : "b";
+  }
+  ASSERT_EQ(Rodar(e, "Discriminacao = '" + longa + "'", "1", kTributos), 0) << e.memo;
+  ConferirDps(Emitida(e), {{"serv/cServ/xDescServ", semAcentos}});
+  EXPECT_EQ(e.memo.find("ATENÇÃO: o campo Discriminacao"), std::string::npos) << e.memo;
+  Parada(e, Rodar(e, "Discriminacao = '" + longa + "x'", "1", kTributos),
+         {"NOTA_SERVICO.Discriminacao tem 2001 caracteres", "xDescServ", "até 2000"});
+  EXPECT_EQ(e.memo.find("ATENÇÃO: o campo Discriminacao"), std::string::npos) << e.memo;
+}
+
+// The lines and banners of a run on the national standard speak of the national service:
+// a refusal before sending says nothing was sent to it; a send answered with HTTP 500
+// leaves the note waiting for its answer (banner and line), and the next run asks for the
+// DPS and sends it once.
+TEST(PontaAPontaNacionalRegras, LinesAndBannersSpeakOfTheNationalService) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("SAATRI");
+  ParaOPadraoNacional(e, "SAATRI");
+  Parada(e, Rodar(e, "NaturezadaOperacao = 3", "1", kTributos), {});
+  EXPECT_EQ(e.memo.find("prefeitura"), std::string::npos) << e.memo;
+  EXPECT_EQ(BannersMostrados(e.tela),
+            (std::vector<std::string>{quorvane::kBannerInicial, quorvane::kBannerInicialNacional,
+                                      quorvane::kBannerErro}));
+
+  e.m.Modo("falhar");
+  EXPECT_NE(Rodar(e, "", "1", kTributos), 0) << e.memo;
+  auto diario = e.m.Diario(e.inicioDiario);
+  EXPECT_EQ(Nacionais(diario, "NFSe_Post"), 1) << testing::PrintToString(diario);
+  EXPECT_TRUE(e.m.NFSeDoRps(e.rps).empty());
+  EXPECT_EQ(e.NotaDb().at("SITUACAO_NFSE"), "2");
+  EXPECT_EQ(e.banner, quorvane::kBannerAguardandoNacional) << e.memo;
+  EXPECT_EQ(BannersMostrados(e.tela),
+            (std::vector<std::string>{quorvane::kBannerInicial, quorvane::kBannerInicialNacional,
+                                      quorvane::kBannerEnviandoDps, quorvane::kBannerAguardandoNacional}));
+  ConferirLinhaDoGuia("A nota 42 ficou aguardando a resposta do serviço nacional", e.memo);
+  EXPECT_EQ(e.memo.find("prefeitura"), std::string::npos) << e.memo;
+
+  e.m.Modo("emitir");
+  const size_t antes = e.m.TamanhoDiario();
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  diario = e.m.Diario(antes);
+  EXPECT_EQ(Nacionais(diario, "Dps_Get"), 1) << testing::PrintToString(diario);
+  EXPECT_EQ(Nacionais(diario, "NFSe_Post"), 1) << testing::PrintToString(diario);
+  EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
+  EXPECT_EQ(e.NotaDb().at("SITUACAO_NFSE"), "4");
+}
+
+// An installation whose catalogue keeps the national standard's version 1.00, run from a
+// relative program folder: the 1.00 schemas compile there, and the DPS of that version is
+// issued.
+TEST(PontaAPontaNacionalRegras, Version100IssuesUnderARelativeProgramFolder) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("ISS.NET");
+  ParaOPadraoNacional(e, "ISS.NET");
+  const fs::path catalogo = e.pasta / "VexaNFSeXServicos.ini";
+  std::string texto = testsupport::ReadFile(catalogo);
+  for (size_t p = texto.find("Versao=1.01"); p != std::string::npos; p = texto.find("Versao=1.01", p))
+    texto.replace(p, 11, "Versao=1.00");
+  testsupport::WriteFile(catalogo, texto);
+  fs::copy(testsupport::SourceDir() / "resources/NFSeSchemas/PadraoNacional/1.00",
+           e.pasta / "NFSeSchemas/PadraoNacional/1.00", fs::copy_options::recursive);
+  Configurar(e, kTributos);
+  const fs::path antes = fs::current_path();
+  fs::current_path(e.dir.path());
+  const int rc = e.Executar<quorvane::TfrmPrincipal>(nullptr, nullptr, "programa");
+  fs::current_path(antes);
+  ASSERT_EQ(rc, 0) << e.memo;
+  EXPECT_NE(e.memo.find("(versão 1.00)"), std::string::npos) << e.memo;
+  EXPECT_EQ(e.memo.find("X800"), std::string::npos) << e.memo;
+  const auto n = e.NotaDb();
+  EXPECT_EQ(n.at("SITUACAO_NFSE"), "4") << e.memo;
+  EXPECT_TRUE(std::regex_search(n.at("XML"), std::regex("<DPS [^>]*versao=\"1.00\""))) << n.at("XML");
+}
