@@ -73,12 +73,16 @@ endfunction()
 # ("<layer>.<part>"), which the others leave out: tests that need what a fresh clone lacks
 # (../shared), so that ctest reports those alone as skipped without it.
 # The program's units are compiled with QUORVANE_TEST_OPTIMIZE (the libraries they test keep
-# -O2) and reuse the precompiled header of quorvane_test_pch (tests/CMakeLists.txt); OWN_PCH
+# -O2) and reuse the precompiled header of PCH (quorvane_test_pch unless it names
+# quorvane_test_pch_nfse; both in tests/CMakeLists.txt); OWN_PCH
 # gives the program one of its own, of the same headers, for a program whose packages add
 # compile options (GCC takes a precompiled header only into a compile with the options
 # that made it, -pthread's _REENTRANT included; clang stops with an error).
 function(quorvane_test_layer name)
-  cmake_parse_arguments(T "OWN_PCH" "SHARDS;COST" "DEPS;APART" ${ARGN})
+  cmake_parse_arguments(T "OWN_PCH" "SHARDS;COST;PCH" "DEPS;APART" ${ARGN})
+  if(NOT T_PCH)
+    set(T_PCH quorvane_test_pch)
+  endif()
   if(NOT T_COST)
     set(T_COST 1)
   endif()
@@ -93,7 +97,7 @@ function(quorvane_test_layer name)
   if(T_OWN_PCH)
     target_precompile_headers(test_${_id} PRIVATE ${QUORVANE_TEST_PCH})
   else()
-    target_precompile_headers(test_${_id} REUSE_FROM quorvane_test_pch)
+    target_precompile_headers(test_${_id} REUSE_FROM ${T_PCH})
   endif()
   # The reference folder is the one compiled in, or $QUORVANE_SHARED_DIR of ctest's caller.
   # An entry in which a test skipped for want of it ends with 77: ctest says "Skipped".
