@@ -78,8 +78,11 @@ endfunction()
 # gives the program one of its own, of the same headers, for a program whose packages add
 # compile options (GCC takes a precompiled header only into a compile with the options
 # that made it, -pthread's _REENTRANT included; clang stops with an error).
+# UNITY compiles the program's files eight to a unit, as the library's layers are; each file
+# keeps its own names in a namespace of its own, QUORVANE_UNIDADE, which the build defines
+# for every file as a name no other file has (docs/conventions.md, "Source files").
 function(quorvane_test_layer name)
-  cmake_parse_arguments(T "OWN_PCH" "SHARDS;COST;PCH" "DEPS;APART" ${ARGN})
+  cmake_parse_arguments(T "OWN_PCH;UNITY" "SHARDS;COST;PCH" "DEPS;APART" ${ARGN})
   if(NOT T_PCH)
     set(T_PCH quorvane_test_pch)
   endif()
@@ -94,6 +97,10 @@ function(quorvane_test_layer name)
   add_executable(test_${_id} ${_srcs})
   target_link_libraries(test_${_id} PRIVATE ${T_DEPS} quorvane_testsupport quorvane_testmain GTest::gtest)
   target_compile_options(test_${_id} PRIVATE ${QUORVANE_TEST_OPTIMIZE})
+  if(T_UNITY)
+    set_target_properties(test_${_id} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
+                          UNITY_BUILD_UNIQUE_ID QUORVANE_UNIDADE)
+  endif()
   if(T_OWN_PCH)
     target_precompile_headers(test_${_id} PRIVATE ${QUORVANE_TEST_PCH})
   else()

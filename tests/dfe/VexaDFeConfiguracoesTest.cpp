@@ -10,6 +10,9 @@
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 namespace fs = std::filesystem;
 using namespace vexa;
 
@@ -244,3 +247,6 @@ TEST(DFeConfiguracoes, IniWithoutSectionWritesOnlyTheFixedKeys) {
                                       "VerificarValidade"}));
   EXPECT_EQ(ini.ReadSection("Proxy"), (std::vector<std::string>{"Servidor", "Porta", "Usuario"}));
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -15,6 +15,9 @@
 #include <fstream>
 #include <thread>
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 using testsupport::EchoedRequest;
 using testsupport::TestPki;
@@ -668,3 +671,6 @@ TEST(DFeHttpIndy, PostsWithOneContentTypeAndReportsTheRealStatus) {
   EXPECT_EQ(e.Body, "<env/>");
   EXPECT_EQ(e.ClientCert, "Cliente Teste");
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

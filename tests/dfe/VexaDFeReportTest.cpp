@@ -3,6 +3,9 @@
 #include "TestSupport.hpp"
 #include "VexaDFeReport.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -140,3 +143,6 @@ TEST(DFeReport, NumberFormatsUseTheBrazilianProfile) {
   EXPECT_EQ(r.FormatarValorUnitario(1234.5), "1.234,500");
   EXPECT_EQ(r.FormatarAliquota(5), "5,00%");
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -11,6 +11,9 @@
 #include "VexaDFeSSL.hpp"
 #include "VexaDFeWinCrypt.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 namespace fs = std::filesystem;
 using namespace vexa;
 using testsupport::MakeTestCert;
@@ -579,3 +582,6 @@ TEST_F(DFeSSLDownload, InvalidDownloadLeavesTheSourceAsItWas) {
   EXPECT_EQ(ssl->DadosPFX(), "");
   EXPECT_FALSE(fs::exists(local));
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

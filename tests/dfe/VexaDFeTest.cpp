@@ -10,6 +10,9 @@
 #include "VexaStreams.hpp"
 #include "VexaUtil.Strings.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 using testsupport::ReadFile;
 using testsupport::TempDir;
@@ -470,3 +473,6 @@ TEST(VexaDFe, DescendantsBringTheirOwnConfiguration) {
   dfe.LerParamsIni(true);
   EXPECT_TRUE(dfe.IniParams().SectionExists("3550308"));
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

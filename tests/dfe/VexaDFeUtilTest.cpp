@@ -3,6 +3,9 @@
 #include "VexaDFeException.hpp"
 #include "VexaDFeUtil.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 TEST(DFeUtil, GerarDigitoMunicipio) {
@@ -51,3 +54,6 @@ TEST(DFeException, BothFormsCarryTheMessage) {
   EXPECT_STREQ(base.what(), "sem chave");
   EXPECT_TRUE(dynamic_cast<const EVexaDFeException*>(&base) != nullptr);
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

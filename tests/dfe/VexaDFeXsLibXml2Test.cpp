@@ -14,6 +14,9 @@
 #include "VexaDFeXsLibXml2.hpp"
 #include "VexaDFeXsLibXml2.Schemas.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 namespace fs = std::filesystem;
 using namespace vexa;
 using testsupport::MakeTestCert;
@@ -1063,3 +1066,6 @@ TEST(XmlSignLibXml2, SchemaNamedByARelativePathFindsWhatItsIncludedFilesImport) 
   fs::current_path(antes);
   EXPECT_TRUE(valido) << msg;
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

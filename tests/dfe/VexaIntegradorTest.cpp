@@ -13,6 +13,9 @@
 #include "qvdVFPe.hpp"
 #include "qvdVFPeW.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 namespace fs = std::filesystem;
 
@@ -449,4 +452,7 @@ TEST(VexaIntegrador, LinkedToTheDocumentComponentUntilDestroyed) {
   EXPECT_EQ(fixo.NumeroSessao(), 0);
 }
 
+}  // namespace
+
+}  // namespace QUORVANE_UNIDADE
 }  // namespace

@@ -9,6 +9,9 @@
 #include "VexaResources.hpp"
 #include "VexaUtil.Strings.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -269,3 +272,6 @@ TEST(WebServicesConf, ConfiguracoesLerParamsFromAFile) {
   cfg.LerParams((dir / "p.ini").string());
   EXPECT_EQ(cfg.WebServices().Params, (std::vector<std::string>{"[A]", "k=v", "z=ç"}));
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

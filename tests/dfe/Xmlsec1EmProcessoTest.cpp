@@ -14,6 +14,9 @@
 #include "TestXmlsec.hpp"
 #include "Xmlsec1.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -165,4 +168,7 @@ TEST(Xmlsec1EmProcesso, TheMunicipalitysHelperAnswersOneLinePerCommand) {
   EXPECT_EQ(testsupport::FalhasDeAssinatura(assinado, c.ca.CertFile), std::vector<std::string>{});
 }
 
+}  // namespace
+
+}  // namespace QUORVANE_UNIDADE
 }  // namespace

@@ -7,6 +7,9 @@
 #include "TestSupport.hpp"
 
 namespace {
+namespace QUORVANE_UNIDADE {
+
+namespace {
 
 using testsupport::RunCommand;
 using testsupport::TempDir;
@@ -53,4 +56,7 @@ TEST(RunCommand, PlainCallsAndShellCommandsGiveStatusAndBothStreams) {
   }
 }
 
+}  // namespace
+
+}  // namespace QUORVANE_UNIDADE
 }  // namespace

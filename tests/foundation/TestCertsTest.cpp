@@ -12,6 +12,9 @@
 #include "TestCerts.hpp"
 #include "TestSupport.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -99,4 +102,7 @@ TEST(TestCerts, SharedByTheProcessesOfABuildAndMadeAgainWhenHalfMade) {
   EXPECT_TRUE(ReadFile(entry / "partilhado.key") == ReadFile(out / "6" / "partilhado.key"));
 }
 
+}  // namespace
+
+}  // namespace QUORVANE_UNIDADE
 }  // namespace

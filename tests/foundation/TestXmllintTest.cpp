@@ -11,6 +11,9 @@
 #include "TestXmllint.hpp"
 
 namespace {
+namespace QUORVANE_UNIDADE {
+
+namespace {
 
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -139,4 +142,7 @@ TEST(TestXmllint, ASchemaThatChangesIsReadAgain) {
   EXPECT_EQ(testsupport::ValidarTextoContraSchema(xsd, xml), "");
 }
 
+}  // namespace
+
+}  // namespace QUORVANE_UNIDADE
 }  // namespace

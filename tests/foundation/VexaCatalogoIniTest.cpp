@@ -11,6 +11,9 @@
 #include "TestSupport.hpp"
 #include "VexaBase.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -296,3 +299,6 @@ TEST(CatalogoIni, ManyKeysAndSectionsAreAllRead) {
   EXPECT_FALSE(c->ValueExists("Grande", "Chave40000"));
   EXPECT_FALSE(c->ValueExists("1000000", "Chave0"));
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 using testsupport::ReadFile;
 using testsupport::RunCommand;
@@ -242,3 +245,6 @@ TEST(Compress, ZipArchiveGivesItsFirstEntry) {
   corrupted[at] = 'S';
   EXPECT_THROW(DeCompress(std::string_view(corrupted)), EZDecompressionError);
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

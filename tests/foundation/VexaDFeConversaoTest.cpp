@@ -6,6 +6,9 @@
 #include <array>
 #include <functional>
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -154,3 +157,6 @@ TEST(Conversao, FieldTypeOrdinalsAreFixed) {
   EXPECT_EQ(static_cast<int>(tcDatBol), 25);
   EXPECT_EQ(static_cast<int>(taSomenteParaNaoAssinada), 3);
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

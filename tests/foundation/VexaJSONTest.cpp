@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <limits>
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 TEST(JSON, ParsingEmptyTexts) {
@@ -275,3 +278,6 @@ TEST(JSON, ArrayItems) {
   a->Clear();
   EXPECT_EQ(a->ToJSON(), "[]");
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

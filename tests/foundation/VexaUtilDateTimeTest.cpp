@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -573,3 +576,6 @@ TEST(DateTime, GetUTCFollowsTheProcessWideConfiguration) {
   EXPECT_EQ(tzd, "+00:00");
   OnAjustarDataHoraParaUf = nullptr;
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -12,6 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 using testsupport::ReadFile;
 using testsupport::TempDir;
@@ -310,3 +313,6 @@ TEST(FilesIO, ForceDirectoriesMakesOwnerOnlyFolders) {
   }
   ::umask(antes);
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -7,6 +7,9 @@
 #include <limits>
 #include <string>
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 TEST(Numbers, StringToFloatAcceptsBothDecimalMarks) {
@@ -136,3 +139,6 @@ TEST(Numbers, AmountsCompareAsWritten) {
     for (int j = 1; j < 100; ++j)
       ASSERT_EQ(CompararValores(i / 100.0 + j / 100.0, (i + j) / 100.0), 0) << i << " " << j;
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 TEST(Strings, TiraAcentosKeepsOneCharacterPerCharacter) {
@@ -146,3 +149,6 @@ TEST(Strings, RtlCounterparts) {
   EXPECT_EQ(StrToInt64Def("-9223372036854775808", 0), INT64_MIN);
   EXPECT_THROW(StrToInt("abc"), EConvertError);
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

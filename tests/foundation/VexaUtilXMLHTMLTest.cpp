@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 TEST(XMLHTML, ParseTextDecodes) {
@@ -245,3 +248,6 @@ TEST(XMLHTML, TextoElementoHtml) {
   };
   for (const Caso& k : casos) EXPECT_EQ(TextoElementoHtml(k.html, k.tag), k.esperado) << k.html;
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

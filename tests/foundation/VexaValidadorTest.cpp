@@ -8,6 +8,9 @@
 
 #include "TestSupport.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -674,3 +677,6 @@ TEST(Formatacao, Phones) {
   };
   for (const auto& c : casos) EXPECT_EQ(FormatarFone(c.numero, c.ddd), c.saida) << c.numero;
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

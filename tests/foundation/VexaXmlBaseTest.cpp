@@ -7,6 +7,9 @@
 #include "VexaUtil.DateTime.hpp"
 #include "VexaXmlDocument.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -214,3 +217,6 @@ TEST(XmlBase, VariantConversions) {
   EXPECT_THROW(TVexaVariant(int64_t{1} << 40).AsInteger(), EConvertError);
   EXPECT_DOUBLE_EQ(TVexaVariant::FromDateTime(45000.5).AsDateTime(), 45000.5);
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -14,6 +14,9 @@
 #include "TestSupport.hpp"
 #include "VexaUtil.DateTime.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -1182,3 +1185,6 @@ TEST(XmlDocument, SearchByLocalName) {
   EXPECT_EQ(l.FindAnyNs("Nume"), nullptr);
   EXPECT_EQ(l.FindAnyNs(""), nullptr);
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

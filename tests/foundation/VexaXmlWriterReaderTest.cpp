@@ -12,6 +12,9 @@
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -524,3 +527,6 @@ TEST(XmlReader, CarregarArquivo) {
   EXPECT_TRUE(r.CarregarArquivo(in));
   EXPECT_EQ(r.Arquivo, "56789");
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

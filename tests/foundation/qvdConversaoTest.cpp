@@ -4,6 +4,9 @@
 
 #include <set>
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 TEST(ConversaoLegada, StateCodes) {
@@ -67,3 +70,6 @@ TEST(ConversaoLegada, EventNames) {
   EXPECT_EQ(vazios, 11);
   EXPECT_EQ(nomes.size(), 82u);
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

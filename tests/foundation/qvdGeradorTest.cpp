@@ -7,6 +7,9 @@
 #include "qvdAuxiliar.hpp"
 #include "qvdLeitor.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -197,4 +200,7 @@ TEST(qvdGerador, SavesInWindows1252AndTheAuxiliaryHelpers) {
   EXPECT_EQ(qvdAuxiliar::FiltrarTextoXML(true, " a\r\nb  'c' ", true, true, "|"), "a|b &#39;c&#39;");
 }
 
+}  // namespace
+
+}  // namespace QUORVANE_UNIDADE
 }  // namespace

@@ -6,6 +6,9 @@
 #include "VexaStreams.hpp"
 #include "VexaUtil.DateTime.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -171,4 +174,7 @@ TEST(qvdLeitor, LoadsFilesAndStreams) {
   EXPECT_EQ(l.Arquivo, "<x>1</x>");
 }
 
+}  // namespace
+
+}  // namespace QUORVANE_UNIDADE
 }  // namespace

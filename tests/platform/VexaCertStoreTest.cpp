@@ -9,6 +9,9 @@
 #include "TestSupport.hpp"
 #include "VexaCertStore.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa::platform;
 
 TEST(CertStore, Base64) {
@@ -104,3 +107,6 @@ TEST(CertStore, KeyPreparedForSigningStillSigns) {
                              reinterpret_cast<const unsigned char*>(texto.data()), texto.size()),
             1);
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -5,6 +5,9 @@
 #include "TestSupport.hpp"
 #include "VexaDataLink.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using vexa::platform::TDataLink;
 
 namespace {
@@ -65,3 +68,6 @@ TEST(VexaDataLink, MissingFileRaises) {
   testsupport::WriteFile(dir / "VELMOR.udl", kLink);
   EXPECT_EQ(TDataLink::FromFile((dir / "VELMOR.udl").string()).Value("Initial Catalog"), "VELMOR");
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

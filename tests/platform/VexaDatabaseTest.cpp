@@ -14,6 +14,9 @@
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa::platform;
 
 TEST(VexaDatabase, SQLiteKeepsEveryValueKindAndBindsParameters) {
@@ -219,3 +222,6 @@ TEST(VexaDatabase, SQLiteTransactionsThatReadThenWriteWaitForEachOther) {
     EXPECT_EQ(primeira->Query("SELECT N FROM T WHERE ID = 1").Rows.at(0).at(0).AsInteger(), 2);
   }
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

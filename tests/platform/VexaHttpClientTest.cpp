@@ -13,6 +13,9 @@
 #include <thread>
 #include <unistd.h>
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 namespace fs = std::filesystem;
 using namespace vexa::platform;
 using testsupport::EchoedRequest;
@@ -502,3 +505,6 @@ TEST(HttpClient, PercentEncodeKeepsOnlyUnreservedCharacters) {
   EXPECT_EQ(PercentEncode("é"), "%C3%A9");
   EXPECT_EQ(PercentEncode(std::string("a\0b", 3)), "a%00b");
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

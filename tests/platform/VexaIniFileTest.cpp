@@ -7,6 +7,9 @@
 #include <cmath>
 #include <sys/stat.h>
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 using testsupport::ReadFile;
 using testsupport::TempDir;
@@ -181,3 +184,6 @@ TEST(IniFile, ManySectionsLookUpByIndex) {
   EXPECT_EQ(ini.ReadString("1005570", "Provedor", ""), "P5570");
   EXPECT_EQ(copy.ReadString("1000000", "Provedor", ""), "P0");
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -8,6 +8,9 @@
 #include "VexaClock.hpp"
 #include "VexaWindow.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa::platform;
 
 namespace {
@@ -153,3 +156,6 @@ TEST(VexaClock, SystemClockGivesTodayAsDaysSince1899) {
   EXPECT_GT(now, 43831.0);
   EXPECT_LT(now, 73051.0);
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

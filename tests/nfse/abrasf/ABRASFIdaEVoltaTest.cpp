@@ -34,6 +34,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 // The version 1 base with its own writer and reader (no web service is called here).
 class TProvedorIdaEVoltaV1 : public TVexaNFSeProviderABRASFv1 {
@@ -314,5 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Versoes, ABRASFIdaEVolta, ::testing::ValuesIn(kVersoes)
                            return "v" + OnlyNumber(VersaoNFSeToStr(i.param));
                          });
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

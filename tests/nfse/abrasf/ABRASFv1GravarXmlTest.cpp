@@ -9,6 +9,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const char* const kNsV1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
 
@@ -273,5 +275,7 @@ TEST_F(GravarXmlABRASFv1, ItemsFoldedWithADiscriminationFormat) {
   EXPECT_DOUBLE_EQ(nfse.Servico.Valores.ValorServicos, 25);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

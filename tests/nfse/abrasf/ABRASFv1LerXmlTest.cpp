@@ -16,6 +16,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 class LerXmlABRASFv1 : public ::testing::Test {
 protected:
@@ -365,5 +367,7 @@ TEST_F(LerXmlABRASFv1, WriterAndReaderRefuseToRunWithoutProvider) {
   EXPECT_THROW(w->GerarXml(), EVexaNFSeException);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -29,6 +29,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 // The answer is the whole HTTP body; the action names the operation.
 class TClienteV1 : public TVexaNFSeXWebserviceNoSoap {
@@ -712,5 +714,7 @@ TEST_F(ProviderABRASFv1, LotMatchesTheOfficialSchema) {
   EXPECT_EQ(rc, 0) << saida << "\n" << r.ArquivoEnvio;
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -13,6 +13,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using testsupport::ReadFile;
 using testsupport::SourceDir;
@@ -721,5 +723,7 @@ TEST_F(GravarABRASFv2, FullRpsValidatesAgainstOfficialSchema204) {
   EXPECT_EQ(rc, 0) << saida << "\n" << rps;
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

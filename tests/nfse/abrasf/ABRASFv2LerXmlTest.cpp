@@ -9,6 +9,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 // An issued NFS-e of the version 2 layout as web services return it; the taker uses
 // a namespace prefix, as some services do. %SERVICO% and %INF% are replaced by tests.
@@ -429,5 +431,7 @@ TEST_F(LerABRASFv2, WriterReaderRoundTrip) {
   EXPECT_EQ(lida.ConstrucaoCivil.Art, orig.ConstrucaoCivil.Art);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

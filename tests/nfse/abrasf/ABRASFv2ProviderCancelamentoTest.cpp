@@ -24,6 +24,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 namespace fs = std::filesystem;
 using teste::CompNfse;
@@ -428,5 +430,7 @@ TEST_F(ABRASFv2Cancelamento, SubstitutionAnswersWithoutTheirParts) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -36,6 +36,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 namespace fs = std::filesystem;
 using teste::CompNfse;
@@ -1226,5 +1228,7 @@ TEST_F(ABRASFv2Provedor, OperationsNotOfferedStopWithTheirName) {
   EXPECT_NO_THROW(p->TratarRetornoGerarToken(r));
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -20,6 +20,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 class TRelogioFixo : public platform::IVexaClock {
 public:
@@ -593,5 +595,7 @@ TEST_F(IniABRASF, FamiliesAddSectionsThroughTheItemHooks) {
   EXPECT_DOUBLE_EQ(lida.Servico.ItemServico.Items(1)->ValorDeducoes, 6);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -13,6 +13,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 template <class TLeitor>
 void Ler(const std::string& xml, TNFSe& nfse) {
@@ -48,5 +50,7 @@ TEST(LeituraEscapada, BothVersionsReadEscapedTextOnce) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -10,6 +10,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 TEST(MensagemCredenciais, MascararElementos) {
   struct Caso {
@@ -48,5 +50,7 @@ TEST(MensagemCredenciais, SepararRaiz) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

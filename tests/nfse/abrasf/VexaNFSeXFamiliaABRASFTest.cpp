@@ -739,6 +739,8 @@ TEST(FamiliaABRASF, ParamsInProductionAndFurtherRequiredTexts) {
 }
 
 namespace vexa {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 // Texts on the host of a catalogue value: a path on the NameSpace's host, and a scheme
 // and suffix around the host (port kept) of the environment's address.
@@ -774,4 +776,6 @@ TEST(FamiliaABRASF, TextsOnTheHostOfACatalogueValue) {
   EXPECT_EQ(semEnderecos.NomeCatalogo(noHost), "NameSpace");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa

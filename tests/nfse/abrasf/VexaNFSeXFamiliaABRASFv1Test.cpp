@@ -28,6 +28,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kServico = "urn:servico/";
 const std::string kAbrasf1 = NameSpaceABRASFv1;
@@ -269,4 +271,6 @@ TEST(FamiliaABRASFv1, SignedRequestIsNeverRewritten) {
   EXPECT_EQ(r.ArquivoEnvio.substr(0, 3), "<a>");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa

@@ -8,6 +8,9 @@
 #include "VexaBase.hpp"
 #include "VexaNFSeXParametros.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -237,3 +240,6 @@ TEST_F(ConfiguracoesNFSe, AssignCopiesAndSelectsAgain) {
   EXPECT_EQ(copia.Arquivos().IniServicos(), cfg.Arquivos().IniServicos());
   EXPECT_EQ(outro.provedoresCriados, 1);
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -5,6 +5,9 @@
 #include <set>
 #include <string>
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 // The reference table, written out here on its own so a changed message shows up.
@@ -111,3 +114,6 @@ TEST(NFSeXConsts, FieldDescriptionsInDeclarationOrder) {
   EXPECT_EQ(vistos.count("Inscrição Municipal"), 2u);
   EXPECT_EQ(std::set<std::string_view>(d.begin(), d.end()).size(), 84u);
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -14,6 +14,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 class DANFSeBase : public ::testing::Test {
 protected:
@@ -190,5 +192,7 @@ TEST(DANFSeSettings, OwnDefaults) {
   EXPECT_EQ(d.VexaNFSe(), nullptr);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

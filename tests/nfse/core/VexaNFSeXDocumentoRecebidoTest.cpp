@@ -8,6 +8,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 TEST(DocumentoRecebido, InnerDocumentIsDecodedOneLevelOnlyWhereThereIsOne) {
   struct Caso {
@@ -104,5 +106,7 @@ TEST(DocumentoRecebido, CarriedDocumentThatCannotBeReadOnceDecoded) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -10,6 +10,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 class GravarXml : public ::testing::Test {
 protected:
@@ -192,5 +194,7 @@ TEST_F(GravarXml, MunicipalityNameFromTheCatalogue) {
   EXPECT_EQ(uf, "");
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

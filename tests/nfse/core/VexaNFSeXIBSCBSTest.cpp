@@ -18,6 +18,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 TDateTime Dia(int a, int m, int d) {
   TDateTime r = 0;
@@ -501,5 +503,7 @@ TEST_F(IBSCBS, IniListsLongerThanTheirNumberingAreRefused) {
   EXPECT_TRUE(outro.ReadSections().empty());  // refused before anything was written
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -13,6 +13,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 class IndiceNotas : public ::testing::Test {
 protected:
@@ -212,5 +214,7 @@ TEST_F(IndiceNotas, AnNFSeRegisteredAgainIsTheOneOfAllItStatesNow) {
   EXPECT_EQ(resposta.Achar(Listagem(soCodigo, "ABC", "")), a);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -17,6 +17,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 using namespace testsupport;
 
 class TRelogioFixo : public platform::IVexaClock {
@@ -873,5 +875,7 @@ TEST_F(IniEntradas, TextAndFileAreSeparate) {
   EXPECT_EQ(l.Count(), 3);  // failed loads leave no empty entry behind
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -11,6 +11,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 class LerXml : public ::testing::Test {
 protected:
@@ -275,5 +277,7 @@ TEST_F(LerXml, ConfigurationFromTheProvider) {
   EXPECT_FALSE(p->GetConfigGeral().ImprimirLocalPrestServ);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -13,6 +13,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 // A listing read no further than the facts the case sets; its items are named by ANome.
 void Listagem(TNFSe& n, const std::string& ANome, bool ACancelada, int AItens, const std::string& ASubstituidora) {
@@ -79,4 +81,6 @@ TEST(Mesclagem, TheStoredListingsItemsAndStateWhereNoElementNamesThem) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa

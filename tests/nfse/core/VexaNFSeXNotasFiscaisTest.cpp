@@ -15,6 +15,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 using namespace testsupport;
 
 // Writes "<Rps><Numero>n</Numero></Rps>"; reads the number of an RPS or an NFS-e
@@ -362,5 +364,7 @@ TEST_F(NotasFiscais, NfseTextAndSaving) {
   EXPECT_EQ(out.str(), "<CompNfse><InfNfse><Numero>77</Numero></InfNfse></CompNfse>");
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -7,6 +7,9 @@
 #include "VexaIniFile.hpp"
 #include "VexaNFSeXCatalogo.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 TEST(NFSeXConfigParams, PairsBecomeNameValueLines) {
@@ -189,3 +192,6 @@ TEST(NFSeXConfigMsgDados, TwentyFourSeparateDocElements) {
   EXPECT_FALSE(s.Validar);
   EXPECT_EQ(s.Recepcionar, "");
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

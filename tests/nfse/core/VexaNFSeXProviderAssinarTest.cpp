@@ -13,6 +13,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 class TProvedorAssinatura : public teste::TProvedorTeste {
 public:
@@ -149,5 +151,7 @@ TEST_F(Assinatura, FailureLeavesTheMessageUnsignedWithOneX801) {
   EXPECT_GT(r.Erros().Items(0).Descricao.size(), std::string("Erro ao Assinar: ").size());
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

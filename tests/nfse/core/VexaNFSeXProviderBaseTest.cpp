@@ -7,6 +7,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 class ProviderBase : public ::testing::Test {
 protected:
@@ -258,5 +260,7 @@ TEST(ProviderFiles, ContentOfNonXmlFormatsLosesTheDeclaration) {
   EXPECT_EQ(TVexaNFSeXProvider::ConteudoFormato(xml, tfaTxt), "<a>1</a>");
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -17,6 +17,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -195,5 +197,7 @@ TEST(CatalogoDoProcesso, ComponentsShareTheCatalogueOfTheirSource) {
   EXPECT_EQ(a.IniParams().ReadString("9999901", "ProRecepcionar"), "https://primeiro/ws");
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -10,6 +10,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 class ProviderConversoes : public ::testing::Test {
 protected:
@@ -212,5 +214,7 @@ TEST_F(ProviderConversoes, FamilyOverrideIsReachedThroughTheInterface) {
   EXPECT_EQ(i->TipoRPSToStr(trNone), "0");
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -13,6 +13,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 class TNFSeW_Teste : public TNFSeWClass {
 public:
@@ -114,5 +116,7 @@ TEST_F(ProviderDocumentos, BaseHasNoWriterOrReader) {
   EXPECT_THROW(p->TVexaNFSeXProvider::CriarLeitorXml(nota), EVexaNFSeException);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

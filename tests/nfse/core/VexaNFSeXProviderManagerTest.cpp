@@ -7,6 +7,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using M = TVexaNFSeXProviderManager;
 
@@ -84,5 +86,7 @@ TEST(ProviderManager, WithoutComponentNothingIsBuilt) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -17,6 +17,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 struct Registro {
   std::vector<std::string> Passos;
@@ -415,5 +417,7 @@ TEST_F(Operacao, SubstituiNFSeCarriesTheCancellationOrItsErrors) {
   EXPECT_EQ(c.Status(), stNFSeIdle);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

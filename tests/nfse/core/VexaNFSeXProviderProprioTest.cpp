@@ -16,6 +16,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 // A proprietary family that writes an RPS spread over lines and records the bags its
 // message builders receive.
@@ -274,5 +276,7 @@ TEST_F(ProviderProprio, RpsFilesSavedWithoutLineBreaksAndUnsignedInAutomaticMode
   EXPECT_EQ(salvo.find("Signature"), std::string::npos);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

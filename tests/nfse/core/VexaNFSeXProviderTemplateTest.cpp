@@ -14,6 +14,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 class PassosComuns : public ::testing::Test {
 protected:
@@ -133,5 +135,7 @@ TEST_F(PassosComuns, PrepararRpsParaLoteRetagsTheRootStartTag) {
   EXPECT_EQ(p->PrepararRpsParaLote("sem tag"), "<tc:Rps>sem tag");
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

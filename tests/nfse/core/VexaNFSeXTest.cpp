@@ -18,6 +18,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 // Records the operations in order and writes scripted answers into the responses.
 class TProvedorComponente : public teste::TProvedorTeste {
@@ -630,5 +632,7 @@ TEST_F(Componente, EmitirPrintsTheConfirmedInvoicesWhenAsked) {
   EXPECT_TRUE(Estados.empty());
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

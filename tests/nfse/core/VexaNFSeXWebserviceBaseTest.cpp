@@ -5,6 +5,9 @@
 #include "TestSupport.hpp"
 #include "VexaUtil.DateTime.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 TEST(InfConsultaNFSe, DefaultsAndReadingASection) {
@@ -146,3 +149,6 @@ TEST(InfConsultaLinkNFSe, DefaultsAndMissingSection) {
   EXPECT_EQ(l.TipoRps, "1");
   EXPECT_EQ(l.Pagina, 2);
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -20,6 +20,9 @@
 #include "VexaXmlBase.hpp"
 #include "VexaXmlDocument.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 namespace fs = std::filesystem;
 
@@ -897,3 +900,6 @@ TEST(RecordingTransport, EachQueuedAnswerOnceThenTheLastRepeats) {
   EXPECT_THROW(enviar(), std::exception);
   EXPECT_EQ(a.http->Requisicoes().size(), 8u);
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

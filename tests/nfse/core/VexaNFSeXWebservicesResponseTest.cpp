@@ -5,6 +5,9 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXWebservices.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -313,3 +316,6 @@ TEST(NFSeWebServices, SixteenSeparateResponses) {
   ws.Emite().Erros().New().Codigo = "X002";
   EXPECT_EQ(ws.Gerar().Erros().Count(), 0);
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -7,6 +7,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 TEST(XmlFilhos, ChildrenByLocalNameWhateverThePrefix) {
   TVexaXmlDocument doc;
@@ -65,5 +67,7 @@ TEST(XmlFilhos, LinkWithoutTheExtraEscaping) {
   EXPECT_EQ(LerLink(nullptr, "Duplo"), "");
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -12,6 +12,9 @@
 #include "VexaNFSeXConversao.hpp"
 #include "VexaResources.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -479,3 +482,6 @@ TEST(CatalogoNFSe, GeneratorVersionDefaultsAndRelativeAddresses) {
   EXPECT_EQ(secao("3105905"), "[3105905]\r\nNome=Barroso\r\nUF=MG\r\nProvedor=SH3\r\n"
                               "HomRecepcionar=https://homologa.barroso.teste/soap/");
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -7,6 +7,9 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaUtil.DateTime.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -437,3 +440,6 @@ TEST(NFSeLink, ValuesThatWouldBreakTheAddressAreEncoded) {
   p.ProLinkURL = "n=%NumeroNFSe%&i=%InscMunic%&k=%ChaveAcesso%";
   EXPECT_EQ(n.LinkNFSe(&p), "n=1%262%233%3F4%255%20%226%27&i=%C3%A9&k=%25Cnpj%25");
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -61,6 +61,9 @@ TEST(Paises, EveryRowRoundTripsAndNoValueRepeats) {
 
 #include "TestSupport.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 TEST(Paises, CommittedTableMatchesGenerator) {
   QV_REQUIRE_SHARED("data/paises-bacen.csv");
   const std::string iso = "/usr/share/iso-codes/json/iso_3166-1.json";
@@ -75,3 +78,6 @@ TEST(Paises, CommittedTableMatchesGenerator) {
   EXPECT_EQ(testsupport::ReadFile(gerado),
             testsupport::ReadFile(testsupport::SourceDir() / "nfse/model/VexaNFSeXConversao.PaisesTabela.cpp"));
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

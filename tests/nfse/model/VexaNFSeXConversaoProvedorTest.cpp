@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 TEST(StrToProvedor, MatchesTheNameWithoutLetterCaseAndUntrimmed) {
@@ -57,3 +60,6 @@ TEST(VersaoNFSe, CodesAndMisses) {
     EXPECT_TRUE(ok);
   }
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -13,6 +13,9 @@
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.DateTime.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -197,3 +200,6 @@ TEST(TabServicos, DefaultFilesSitInTheProgramFolder) {
   else
     unsetenv("QUORVANE_HOME");
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

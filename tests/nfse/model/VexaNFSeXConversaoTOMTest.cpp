@@ -8,6 +8,9 @@
 #include <map>
 #include <set>
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -136,3 +139,6 @@ TEST(CodigosTOM, CommittedTableMatchesGenerator) {
   EXPECT_EQ(testsupport::ReadFile(gerado),
             testsupport::ReadFile(testsupport::SourceDir() / "nfse/model/VexaNFSeXConversao.TOMTabela.cpp"));
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -343,3 +346,6 @@ TEST(NFSeXConversao, NivelDFeReexportado) {
   EXPECT_EQ(CSTIBSCBSToStr(cst010), "010");
   EXPECT_THROW((void)StrTocCredPres("1"), EVexaException);
 }
+
+}  // namespace QUORVANE_UNIDADE
+}  // namespace

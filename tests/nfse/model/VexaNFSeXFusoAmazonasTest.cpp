@@ -15,6 +15,9 @@
 #include "VexaNFSeXConversao.TOMTabela.hpp"
 #include "VexaUtil.DateTime.hpp"
 
+namespace {
+namespace QUORVANE_UNIDADE {
+
 using namespace vexa;
 
 namespace {
@@ -112,4 +115,7 @@ TEST(FusoAmazonas, TheLineSeparatesAcreFromManaus) {
   EXPECT_NEAR(LadoOeste(-9.5880, -67.5336), 0, 1e-9);  // Porto Acre
 }
 
+}  // namespace
+
+}  // namespace QUORVANE_UNIDADE
 }  // namespace

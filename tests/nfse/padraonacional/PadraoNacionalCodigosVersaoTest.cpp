@@ -20,6 +20,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using testsupport::ReadFile;
 
@@ -383,5 +385,7 @@ TEST_F(CodigosPorVersao, EveryCodeWhoseMeaningMovedKeepsItsMeaningInTheWriterAnd
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

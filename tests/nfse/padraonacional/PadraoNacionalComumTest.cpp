@@ -6,6 +6,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 // The namespace is the target namespace of the official DPS, NFS-e and event schemas.
 TEST(PadraoNacionalComum, NamespaceIsTheTargetOfTheOfficialSchemas) {
@@ -51,5 +53,7 @@ TEST(PadraoNacionalComum, SpecialRegimeTable) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -26,6 +26,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 namespace fs = std::filesystem;
 using teste::Amostra;
@@ -1838,5 +1840,7 @@ TEST(PadraoNacionalConsultas, SampleEventAnswers) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -19,6 +19,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using testsupport::ReadFile;
 using testsupport::SourceDir;
@@ -1619,5 +1621,7 @@ TEST_F(GravarPadraoNacional, VariedInvoicesAreValidAgainstTheSchemaOfTheirVersio
   EXPECT_EQ(Filhos(Gerar(ibs, ve101), "infDPS/IBSCBS"), (Strings{"finNFSe", "cIndOp", "indDest", "valores"}));
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

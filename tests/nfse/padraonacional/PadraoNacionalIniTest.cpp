@@ -15,6 +15,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using teste::Campo;
 using teste::Int;
@@ -537,5 +539,7 @@ TEST_F(IniPadraoNacional, ATextThatIsNoIniRaises) {
   EXPECT_THROW(r->LerIni(), Exception);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -18,6 +18,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using testsupport::ReadFile;
 using testsupport::SourceDir;
@@ -1033,5 +1035,7 @@ TEST_F(LerPadraoNacional, RealSamplesAreRead) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -19,6 +19,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using Strings = std::vector<std::string>;
 
@@ -473,9 +475,13 @@ TEST_F(NaoDeclarado, IniCodesOutsideTheirTablesAreNotStatedWithAnAlert) {
 }
 
 }  // namespace
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa
 
 namespace vexa {
+namespace {
+namespace QUORVANE_UNIDADE {
 namespace {
 
 namespace {
@@ -620,5 +626,7 @@ TEST(NaoDeclaradoDeducao, ASupplierOfADocumentListTheDpsLeavesOutIsNotChecked) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -25,6 +25,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 namespace fs = std::filesystem;
 using teste::Amostra;
@@ -1336,5 +1338,7 @@ TEST(PadraoNacionalProvider, ComponentIniExportAndImportUseTheNationalForm) {
   EXPECT_EQ(s.c.NotasFiscais().GerarIni(), ini);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

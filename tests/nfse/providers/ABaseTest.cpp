@@ -15,6 +15,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kServico = "http://nfse.abase.com.br/NFSeWS";
 const std::string kSchema = "http://nfse.abase.com.br/nfse.xsd";
@@ -260,4 +262,6 @@ TEST(ABase, EmbeddedCatalogue) {
   EXPECT_EQ(w->GetSoapAction(*p->Familia().Operacao(tmRecepcionar)), kServico + "/RecepcionarLoteRps");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -17,6 +17,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kNS = "http://www.abrasf.org.br/nfse.xsd";
 constexpr const char* kPortal = "urn:uWSPortalInteg-IWSPortalInteg";
@@ -198,5 +200,7 @@ TEST(AEG, ResultadoElementsAreTheErrors) {
   EXPECT_EQ(r.Alertas().Count(), 0);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

@@ -31,6 +31,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kServico = "http://www.e-nfs.com.br";
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
@@ -394,4 +396,6 @@ TEST(Abaco, EmbeddedCatalogue) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -21,6 +21,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
 
@@ -189,4 +191,6 @@ TEST(Actcon, SignedLotHasOneSignatureAndPassesTheSchemaOfTheEnvironmentFolder) {
   EXPECT_EQ(Provedor(s).GetSchemaPath(), (raiz / "Actcon" / "2.02" / "Homologacao").string() + "/");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

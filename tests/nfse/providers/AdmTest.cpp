@@ -20,6 +20,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kNSPro = "http://adm.cidade.teste/ws";
 constexpr const char* kNSHom = "http://adm-hom.cidade.teste/ws";
@@ -323,5 +325,7 @@ TEST(Adm, QueryByRpsAnswerUnderItsResultElement) {
   EXPECT_EQ(erros.front(), (Item{"E10", "RPS inexistente"}));
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

@@ -14,6 +14,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using teste::Filhos;
 using teste::Texto;
@@ -430,5 +432,7 @@ TEST_F(GravarAgili, ElementOrderFollowsARealRequest) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -13,6 +13,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using testsupport::MessageOf;
 
@@ -173,5 +175,7 @@ TEST_F(IniAgili, MoreItemsThanTheNumberingHoldsAreRefused) {
   EXPECT_NE(MessageOf<EVexaNFSeException>([&] { Ini(n); }), "(no exception)");
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -13,6 +13,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using testsupport::MessageOf;
 using testsupport::ReadFile;
@@ -359,5 +361,7 @@ TEST_F(LerAgili, RealRequestOfTheFamily) {
   EXPECT_DOUBLE_EQ(n.Servico.ItemServico.Items(1)->Quantidade, 100000000);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -20,6 +20,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 struct CasoFamilia {
   const char* Nome;
@@ -121,5 +123,7 @@ TEST(AlertasEscritaFamilias, SizeAlertsNameTheLayoutsMaximumNotTheText) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

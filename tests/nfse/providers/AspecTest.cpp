@@ -21,6 +21,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using teste::Cenario;
 using teste::CodigosErro;
@@ -485,5 +487,7 @@ TEST(AspecProvider, MissingAddressOfTheEnvironmentSendsNothing) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -17,6 +17,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using testsupport::MessageOf;
 using testsupport::ReadFile;
@@ -388,5 +390,7 @@ TEST_F(IniAssessorPublico, ComponentUsesTheFamilyFormForTextAndFileSeparately) {
   EXPECT_THROW(l.LoadFromIni(arquivo), Exception);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

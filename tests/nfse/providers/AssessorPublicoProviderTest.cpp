@@ -25,6 +25,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using W = TVexaNFSeXWebserviceAssessorPublico;
 
@@ -546,4 +548,6 @@ TEST(AssessorPublico, EmbeddedCatalogue) {
   EXPECT_EQ(w.NameSpace, "nfse");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -17,6 +17,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using testsupport::ReadFile;
 using testsupport::SourceDir;
@@ -361,5 +363,7 @@ TEST_F(XmlAssessor, RpsWrittenReadAndWrittenAgain) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

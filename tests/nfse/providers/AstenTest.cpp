@@ -21,6 +21,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kNS = "http://www.abrasf.org.br/nfse.xsd";
 constexpr const char* kToken = "<Token>chave-autoriz</Token>";
@@ -290,5 +292,7 @@ TEST(Asten, CancellationProofMasksTheToken) {
   EXPECT_GE(salvos.Mascarados, 1);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

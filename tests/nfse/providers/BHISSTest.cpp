@@ -26,6 +26,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 // The service namespaces of the test catalogue (the real one has none: it comes from
 // an installation's catalogue).
@@ -531,4 +533,6 @@ TEST(BHISS, EmbeddedCatalogueMunicipalities) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

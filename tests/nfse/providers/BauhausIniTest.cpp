@@ -17,6 +17,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using testsupport::ReadFile;
 using testsupport::SourceDir;
@@ -319,5 +321,7 @@ TEST_F(IniBauhaus, ComponentReadsTextAndFilesThroughSeparateEntryPoints) {
   EXPECT_THROW(l.LoadFromIniFile((dir / "nenhum.ini").string()), Exception);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -16,6 +16,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using teste::Cenario;
 using teste::OpcoesCenario;
@@ -451,5 +453,7 @@ TEST_F(BauhausJson, MemberOrderAgreesWithTheServicesSample) {
   conferir(dados, amostra.find("<DadosNota"));
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -23,6 +23,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
@@ -175,5 +177,7 @@ TEST(BauhausMunicipio, AWrongKeyIsRefusedWithTheServicesErrorObject) {
   EXPECT_EQ(m.Diario(), std::vector<std::string>{"/ws/services/gerar POST chave=recusada -> recusado"});
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

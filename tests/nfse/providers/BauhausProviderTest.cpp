@@ -21,6 +21,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 namespace fs = std::filesystem;
 using teste::Cenario;
@@ -535,5 +537,7 @@ TEST(BauhausProvider, CancellationAndSubstitutionDocumentsAndTheirConfirmation) 
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -21,6 +21,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kBetha = "http://www.betha.com.br/e-nota-contribuinte-ws";
 
@@ -230,4 +232,6 @@ TEST(Betha202, AmpersandInAnAnswerValue) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

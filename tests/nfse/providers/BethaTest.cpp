@@ -22,6 +22,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kBetha = "http://www.betha.com.br/e-nota-contribuinte-ws";
 
@@ -543,4 +545,6 @@ TEST(Betha, RealAnswersAreRead) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

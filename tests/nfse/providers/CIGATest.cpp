@@ -23,6 +23,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kServico = "http://nfse.abrasf.org.br";
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
@@ -370,4 +372,6 @@ TEST(CIGA, LotIsValidAgainstTheSchema) {
   EXPECT_EQ(testsupport::ValidarComoXmllint(esquema, arquivo, &saida), 0) << saida;
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -32,6 +32,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kNameSpace = "http://cta.cidade.teste/nfse";
 constexpr const char* kWebService = "http://ws.cta.cidade.teste/";
@@ -883,4 +885,6 @@ TEST(CTAConsult, OperationsNotOffered) {
   EXPECT_TRUE(c.s.http->Requisicoes().empty());
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

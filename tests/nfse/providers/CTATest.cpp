@@ -32,6 +32,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kChaveAcesso = "chave-acesso-CTA";
 constexpr const char* kCNPJ = "11222333000181";
@@ -112,7 +114,7 @@ TNFSe& Nota(Cenario& s, const std::string& Numero = "10") {
   return n;
 }
 
-void Itens(TNFSe& n, int Quantos) {
+void ItensNaNota(TNFSe& n, int Quantos) {
   n.Servico.ItemServico.Clear();
   for (int i = 0; i < Quantos; ++i) {
     auto* it = n.Servico.ItemServico.New();
@@ -188,7 +190,7 @@ TEST(CTA, GoldenRpsDocuments) {
   };
   const std::vector<Caso> casos = {
       {"cta_rps_um_item.xml", [](TNFSe&) {}},
-      {"cta_rps_sete_itens.xml", [](TNFSe& n) { Itens(n, 7); }},
+      {"cta_rps_sete_itens.xml", [](TNFSe& n) { ItensNaNota(n, 7); }},
       {"cta_rps_quantidade_fracionaria.xml", [](TNFSe& n) { n.Servico.ItemServico[0]->Quantidade = 2.5; }},
       {"cta_rps_simples_tomador_empresa.xml",
        [](TNFSe& n) {
@@ -225,9 +227,9 @@ TEST(CTA, WriterRules) {
       {"empty block 5: description", [](TNFSe&) {}, {"Servico5", "DescritivoDoItem"}, ""},
       {"empty block 5: unit value", [](TNFSe&) {}, {"Servico5", "ValorUnitarioDoItem"}, "0.00"},
       {"empty block 5: total", [](TNFSe&) {}, {"Servico5", "ValorTotalDoItem"}, "0.00"},
-      {"no sixth block", [](TNFSe& n) { Itens(n, 7); }, {"Servico6"}, "<ausente>"},
-      {"seven items: block 5 is item 5", [](TNFSe& n) { Itens(n, 7); }, {"Servico5", "DescritivoDoItem"}, "Item 5"},
-      {"seven items: total of the five written", [](TNFSe& n) { Itens(n, 7); },
+      {"no sixth block", [](TNFSe& n) { ItensNaNota(n, 7); }, {"Servico6"}, "<ausente>"},
+      {"seven items: block 5 is item 5", [](TNFSe& n) { ItensNaNota(n, 7); }, {"Servico5", "DescritivoDoItem"}, "Item 5"},
+      {"seven items: total of the five written", [](TNFSe& n) { ItensNaNota(n, 7); },
        {"Valores", "ValorTotalDosServicos"}, "150.00"},
       {"quantity 2.5 is rounded, not 0", [](TNFSe& n) { n.Servico.ItemServico[0]->Quantidade = 2.5; },
        {"Servico1", "QuantidadeDoItem"}, "3"},
@@ -287,11 +289,11 @@ TEST(CTA, WriterAlerts) {
     int maximos, fracoes, emails;
   };
   const std::vector<Caso> casos = {
-      {"five items", [](TNFSe& n) { Itens(n, 5); }, 0, 0, 0},
-      {"seven items", [](TNFSe& n) { Itens(n, 7); }, 1, 0, 0},
+      {"five items", [](TNFSe& n) { ItensNaNota(n, 5); }, 0, 0, 0},
+      {"seven items", [](TNFSe& n) { ItensNaNota(n, 7); }, 1, 0, 0},
       {"fraction in block 1 and beyond block 5",
        [](TNFSe& n) {
-         Itens(n, 6);
+         ItensNaNota(n, 6);
          n.Servico.ItemServico[0]->Quantidade = 1.5;
          n.Servico.ItemServico[5]->Quantidade = 0.5;
        },
@@ -771,4 +773,6 @@ TEST(CTA, AccessKeyNeverSavedNorLogged) {
   for (const std::string& l : log) EXPECT_EQ(l.find(kChaveAcesso), std::string::npos) << l;
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -20,6 +20,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kRps15 = "123456789012345";
 
@@ -178,5 +180,7 @@ TEST(CasamentoRps, RealAnswerLandsInTheInvoiceWhoseSeriesDiffersInCaseOrWhoseTyp
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

@@ -26,6 +26,8 @@
 #include "eReceita.Provider.hpp"
 
 namespace vexa {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 TEST(CatalogoFamilias, EmbeddedMunicipalitiesSelectTheFamilyClasses) {
   struct Caso {
@@ -132,9 +134,13 @@ TEST(CatalogoFamilias, BethaAddressesFollowTheLayout) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa
 
 namespace vexa {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 // GovDigital (Igarapé, no version in the sources: 2.00) and SH3 (Barroso) through the
 // embedded catalogue.
@@ -153,9 +159,13 @@ TEST(CatalogoFamilias, GovDigitalAndSH3Municipalities) {
   EXPECT_EQ(c.Provider()->ConfigWebServices().Producao().RecepcionarSincrono, "https://barroso.nfiss.com.br/soap/");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa
 
 namespace vexa {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 // DBSeller (Sant'Ana do Livramento) at version 1, its namespace made from the address of
 // the environment; Tiplan at version 1 (Angra dos Reis) and, by the ABRASF web-service
@@ -209,12 +219,16 @@ TEST(CatalogoFamilias, DBSellerAndTiplanMunicipalities) {
   EXPECT_NE(dynamic_cast<TVexaNFSeProviderTiplan*>(angra.Provider().get()), nullptr);
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa
 
 #include "ISSSalvador.Provider.hpp"
 #include "Tinus.Provider.hpp"
 
 namespace vexa {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 // Salvador: ISSSalvador with its production and homologation service addresses. Mossoró:
 // Tinus without version in the sources, so layout 1.00 (root "Arg"), with one service per
@@ -252,11 +266,15 @@ TEST(CatalogoFamilias, SalvadorAndTinusMunicipalities) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa
 
 #include "Thema.Provider.hpp"
 
 namespace vexa {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 // Thema (Gaspar, Montenegro): every operation at the municipality's address of the
 // environment, the service namespace from the family's own section.
@@ -343,11 +361,15 @@ TEST(CatalogoFamilias, CatalogueDrivenNamespaceFamilies) {
   EXPECT_EQ(paraiso.Provider()->ConfigWebServices().Homologacao().NameSpace, "");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa
 
 #include "MegaSoft.Provider.hpp"
 
 namespace vexa {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 // MegaSoft (Cromínia, Mairipotaba, Padre Bernardo, Pontalina, Professor Jamil): the
 // family at layout 2.00, each municipality's address in both environments, the
@@ -378,11 +400,15 @@ TEST(CatalogoFamilias, MegaSoftMunicipalities) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa
 
 #include "SigCorp.Provider.hpp"
 
 namespace vexa {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 // The SIGCORP rows: the ABRASF service on the default service namespace is SigCorp 2.03;
 // the proprietary layout is SigISS (no family yet); rows without address name none.
@@ -420,11 +446,15 @@ TEST(CatalogoFamilias, SigCorpRowsSplitByAddress) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa
 
 #include "Giss.Provider.hpp"
 
 namespace vexa {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 // The GISSONLINE rows: Giss at layout 2.04 (the sources give no addresses).
 TEST(CatalogoFamilias, GissMunicipalities) {
@@ -437,12 +467,16 @@ TEST(CatalogoFamilias, GissMunicipalities) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa
 
 // EloTech: layout 2.03 by default, its schema namespace from the provider section; a
 // municipality whose source gives only a relative address has none of its own.
 #include "EloTech.Provider.hpp"
 namespace vexa {
+namespace {
+namespace QUORVANE_UNIDADE {
 TEST(CatalogoFamilias, EloTechMunicipalities) {
   {
     TVexaNFSeX c;
@@ -462,6 +496,8 @@ TEST(CatalogoFamilias, EloTechMunicipalities) {
   EXPECT_EQ(p->ConfigGeral().Versao, ve203);
   EXPECT_EQ(p->ConfigWebServices().Producao().RecepcionarSincrono, "");
 }
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa
 
 // SigISSWeb: Araras and Leme select the family; their rows give no address, so an
@@ -470,6 +506,8 @@ TEST(CatalogoFamilias, EloTechMunicipalities) {
 #include "VexaNFSeXWebservices.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 namespace vexa {
+namespace {
+namespace QUORVANE_UNIDADE {
 TEST(CatalogoFamilias, SigISSWebMunicipalities) {
   for (int codigo : {3503307, 3526704}) {
     SCOPED_TRACE(codigo);
@@ -488,4 +526,6 @@ TEST(CatalogoFamilias, SigISSWebMunicipalities) {
     EXPECT_NE(r.Erros().Items(0).Descricao.find("Não informado a URL de Produção"), std::string::npos);
   }
 }
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa

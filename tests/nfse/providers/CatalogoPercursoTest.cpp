@@ -29,6 +29,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 enum TDesfecho { dEnviado, dFaltaNoCatalogo, dSemProvedor, dExcecao, dRecusaSemChave };
 
@@ -196,5 +198,7 @@ TEST(CatalogoPercurso, EveryMunicipalityReachesSendingOrIsToldTheMissingKey) {
   EXPECT_GT(totais[dEnviado], totais[dFaltaNoCatalogo]);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

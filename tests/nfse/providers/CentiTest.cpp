@@ -24,6 +24,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kNS = "http://centi.cidade.teste/files/nfse.xsd";
 
@@ -537,5 +539,7 @@ TEST(Centi, ReaderTable) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

@@ -32,6 +32,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 OpcoesCenario Conam(bool Producao = true) {
   OpcoesCenario o;
@@ -1087,4 +1089,6 @@ TEST(ConamCatalogo, AMunicipalityWithoutAddressSendsNothing) {
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -16,6 +16,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 OpcoesCenario Coplan(bool Producao = true) {
   OpcoesCenario o;
@@ -241,9 +243,13 @@ TEST(Coplan, SignedRpsAndLotPassXmlsec1) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste
 
 namespace vexa::teste {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 TEST(Coplan, ValuesGivenByTheCallerAreEscapedInTheMessage) {
   {
@@ -265,9 +271,13 @@ TEST(Coplan, ValuesGivenByTheCallerAreEscapedInTheMessage) {
   EXPECT_NE(s.Ultima().Body.find("<Protocolo>P&lt;1&gt;&amp;2</Protocolo>"), std::string::npos) << s.Ultima().Body;
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste
 
 namespace vexa::teste {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 // The answer document comes in a CDATA section: read once, the NFS-e saved as received.
 TEST(Coplan, AnswerIsReadAndTheNFSeSavedAsReceived) {
@@ -331,4 +341,6 @@ TEST(Coplan, EntitiesInTheCarriedDocumentAreReadOrRefusedByName) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

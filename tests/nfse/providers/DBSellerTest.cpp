@@ -26,6 +26,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
 const std::string kSoap = "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"";
@@ -461,4 +463,6 @@ TEST(DBSeller, Version204SignedLotVerifiesAsSent) {
   EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -32,6 +32,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using namespace dsf;
 
@@ -299,5 +301,7 @@ TEST(AssinaturaDSF, AnRpsWithoutItsIssueDateIsRefusedNamingTheField) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

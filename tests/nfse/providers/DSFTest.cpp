@@ -30,6 +30,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
 const std::string kAbrasfBarraSimples = "http:/www.abrasf.org.br/nfse.xsd";
@@ -630,4 +632,6 @@ TEST(DSF, EmbeddedCatalogue) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

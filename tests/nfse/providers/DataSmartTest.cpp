@@ -14,6 +14,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kServico = "http://ws.datasmart.teste/";
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
@@ -340,4 +342,6 @@ TEST(DataSmart, UnitaryMessageValidatesAgainstTheSchema) {
   EXPECT_EQ(ErrosSchema(s.dir, schema, s.c.WebService().Emite().ArquivoEnvio), "");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

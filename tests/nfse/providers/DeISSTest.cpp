@@ -17,6 +17,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
 
@@ -146,4 +148,6 @@ TEST(DeISS, SignedRpsAndLotVerify) {
   EXPECT_EQ(testsupport::FalhasDeAssinatura(rps), std::vector<std::string>{});
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

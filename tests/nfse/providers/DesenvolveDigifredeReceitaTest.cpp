@@ -20,6 +20,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
 
@@ -198,4 +200,6 @@ TEST(eReceita, SynchronousLotAnswerGivesTheNfse) {
   EXPECT_TRUE(r.Sucesso);
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -13,6 +13,8 @@
 #include "VexaNFSeXWebservicesResponse.hpp"
 
 namespace vexa::teste {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 TEST(DocumentoPortado, NotWellFormedIsUnreadableInACDATASectionAndEscaped) {
   const std::string ns = "http://www.abrasf.org.br/nfse.xsd";
@@ -119,4 +121,6 @@ TEST(DocumentoPortado, MendedByTheFamilysCleanUpKeepsEveryEscapedCharacter) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

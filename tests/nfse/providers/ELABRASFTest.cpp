@@ -20,6 +20,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kNameSpaceABRASF = "http://www.abrasf.org.br/nfse.xsd";
 const std::string kCabecalho =
@@ -235,4 +237,6 @@ TEST(ELABRASF, SignedLotIsValidAndVerifies) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -14,6 +14,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using testsupport::ReadFile;
 using testsupport::SourceDir;
@@ -305,5 +307,7 @@ TEST(CodigosEL, RetainedIssAndRegimeTables) {
   EXPECT_FALSE(ok);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -12,6 +12,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using testsupport::MessageOf;
 
@@ -374,5 +376,7 @@ TEST_F(LerEL, IniFormKeepsWhatTheLayoutWrites) {
   EXPECT_EQ(Escrever(lida), xml);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

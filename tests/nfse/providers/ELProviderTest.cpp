@@ -27,6 +27,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 // The service namespace the catalogue gives the family; the lot namespace stands for
 // an installation's own catalogue value.
@@ -960,4 +962,6 @@ TEST(EL, EmbeddedCatalogue) {
   EXPECT_TRUE(http.Requisicoes().empty());
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

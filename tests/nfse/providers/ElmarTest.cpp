@@ -21,6 +21,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kCaminho = "/usuario/api/Rps/Xml/11222333000181";
 
@@ -283,5 +285,7 @@ TEST(Elmar, PathSegmentsArePercentEncoded) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

@@ -20,6 +20,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kNameSpaceEloTech = "http://shad.elotech.com.br/schemas/iss/nfse_v2_03.xsd";
 
@@ -554,9 +556,13 @@ TEST(EloTech, IniRoundTripOfItemsAndDeductions) {
   EXPECT_EQ(parcial.Servico.ItemServico.Items(0)->DadosDeducao.TipoDeducao, tdNenhum);
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste
 
 namespace vexa::teste {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 // Validation is on for the family: without the installation's schema file nothing is sent.
 // (The vendor's schema is not among the published ones, so no test validates the lot.)
@@ -583,4 +589,6 @@ TEST(EloTech, LotIsValidatedBeforeSending) {
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -29,6 +29,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kNsServico = "http://services.enfsws.es";
 const std::string kNsMensagem = "http://www.equiplano.com.br/esnfs";
@@ -975,4 +977,6 @@ TEST(Equiplano, SignedLotAndQueryVerify) {
   EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivoConsulta), std::vector<std::string>{});
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

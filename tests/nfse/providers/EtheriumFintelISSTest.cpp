@@ -20,6 +20,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kNameSpaceEtherium = "http://ws.etherium.teste/nfse";
 constexpr const char* kNameSpaceFintel = "http://www.fintel.com.br/WebService";
@@ -415,4 +417,6 @@ TEST(EtheriumFintelISS, EmbeddedCatalogueGivesFintelISSItsWebLayout) {
   EXPECT_EQ(c.Provider()->ConfigWebServices().Producao().NameSpace, kNameSpaceFintel);
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -26,6 +26,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
 
@@ -420,4 +422,6 @@ TEST(FISSLex, SignedLotVerifiesAsSent) {
   EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -16,6 +16,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kDef = "http://def.servico.teste";
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
@@ -319,4 +321,6 @@ TEST(FamiliasDef, EmbeddedCatalogue) {
             "http://sis-nfs-e.mage.rj.gov.br:8015/nfe/webservices/NFEServices.jws");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

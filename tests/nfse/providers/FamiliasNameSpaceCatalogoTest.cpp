@@ -27,6 +27,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kSoap11 = "http://schemas.xmlsoap.org/soap/envelope/";
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
@@ -481,4 +483,6 @@ TEST(FamiliasNameSpaceCatalogo, LotsPassTheAbrasfSchemaOfTheirVersion) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

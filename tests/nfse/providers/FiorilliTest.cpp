@@ -12,6 +12,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 OpcoesCenario Fiorilli(bool Producao = true) {
   OpcoesCenario o;
@@ -192,9 +194,13 @@ TEST(Fiorilli, CredentialsAreEscapedAndRequired) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste
 
 namespace vexa::teste {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 // The answer document comes as plain XML in the SOAP body, signed there: read as it is,
 // the NFS-e saved with every namespace in scope (the envelope's too), so it verifies.
@@ -204,4 +210,6 @@ TEST(Fiorilli, AnswerIsReadAndTheNFSeSavedAsReceived) {
                           }});
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -22,6 +22,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
 const std::string kProducao = "https://producao.cidade.teste/wsnfseabrasf/ServicosNFSEAbrasf.asmx";
@@ -304,4 +306,6 @@ TEST(Fisco, AnswersDatedDayFirstInEveryForm) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

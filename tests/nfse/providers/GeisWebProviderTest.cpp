@@ -26,6 +26,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kSemAlias = "Params AliasCidade não informado para o município.";
 
@@ -650,4 +652,6 @@ TEST(GeisWebProvider, LotCarriesTheSignedRpsEscapedAndEachVerifies) {
   for (const auto& f : salvos) EXPECT_EQ(testsupport::FalhasDeAssinatura(f), std::vector<std::string>{}) << f;
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

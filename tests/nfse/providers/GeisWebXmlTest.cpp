@@ -20,6 +20,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 // An RPS with every field the layout carries.
 void PreencherCompleta(TNFSe& n) {
@@ -383,4 +385,6 @@ TEST(GeisWebGravarXml, IniWrittenReadAndWrittenAgain) {
   EXPECT_NE(ini.find("Regime"), std::string::npos) << ini;
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

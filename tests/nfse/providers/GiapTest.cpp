@@ -29,6 +29,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kChave = "Chave&Giap<1>";
 
@@ -586,5 +588,7 @@ TEST(Giap101, SignedLotVerifiesAndValidates) {
   EXPECT_EQ(rc, 0) << saida << "\n" << lote;
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

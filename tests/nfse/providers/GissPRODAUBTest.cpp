@@ -21,6 +21,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kBaseProducao = "http://www.giss.producao.teste/service-ws/nfse";
 const std::string kBaseHomologacao = "http://www.giss.homologacao.teste/service-ws/nfse";
@@ -429,4 +431,6 @@ TEST(PRODAUB, SignedRpsLotAndCancellationVerifyAndTheLotIsValid) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

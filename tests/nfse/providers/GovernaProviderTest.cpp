@@ -20,6 +20,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 struct OperacaoGoverna {
   const char* Nome;
@@ -510,4 +512,6 @@ TEST(Governa, AccessKeyMaskedInSavedFilesAndLog) {
   EXPECT_NE(log[0].find("&lt;tsChvAcs&gt;********&lt;/tsChvAcs&gt;"), std::string::npos) << log[0];
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

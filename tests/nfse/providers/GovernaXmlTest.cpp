@@ -17,6 +17,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 struct Escrito {
   std::string Xml;
@@ -349,4 +351,6 @@ TEST(GovernaXml, ReadingAnNFSe) {
   EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 25);
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -20,6 +20,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
 // The vendor's domain of the test catalogue.
@@ -209,4 +211,6 @@ TEST(Horus, LotPassesTheSchema) {
   EXPECT_EQ(ValidarComSchema(s.dir.path(), testsupport::SharedDir() / kSchemaAbrasf, enviado), "") << enviado;
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -25,6 +25,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kNameSpaceABRASF = "http://www.abrasf.org.br/nfse.xsd";
 const std::string kServicoProducao = "http://ws.ipm.teste/producao";
@@ -493,4 +495,6 @@ TEST(IPMABRASF, RangeAndServicesRenderedAnswers) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -13,6 +13,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using teste::NomesDosFilhos;
 using teste::TextoEm;
@@ -368,5 +370,7 @@ TEST_F(GravarIPM, WithoutInvoiceOrProviderNothingIsWritten) {
   EXPECT_THROW(sem->GerarXml(), EVexaNFSeException);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

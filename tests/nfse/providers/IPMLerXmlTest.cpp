@@ -15,6 +15,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using testsupport::MessageOf;
 using testsupport::ReadFile;
@@ -690,5 +692,7 @@ TEST(IPMConversoes, CodeTables) {
   EXPECT_FALSE(ok);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

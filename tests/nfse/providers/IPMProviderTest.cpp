@@ -26,6 +26,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 // Rio do Sul (SC), TOM code 8291.
 constexpr int kRioDoSul = 4214805;
@@ -710,4 +712,6 @@ TEST(IPM, EmbeddedCatalogueAddresses) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -27,6 +27,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kNs = "http://www.barueri.sp.gov.br/nfe";
 const std::string kLink = "https://view.cidade.teste/nfe/xmlNFe.ashx";
@@ -1214,4 +1216,6 @@ TEST(ISSBarueri, ErrorTableHas82CodesInOrder) {
             "Para prosseguir é necessário retificar o movimento através do menu \"Retificar Serviços Prestados\"");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

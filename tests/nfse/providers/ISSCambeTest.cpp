@@ -26,6 +26,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kMensagens = "http://servico.cidade.teste/nfse-ws/xmlschema/v1_0";
 constexpr const char* kSeguranca = "http://servico.cidade.teste/nfse-ws/security";
@@ -560,5 +562,7 @@ TEST(ISSCambe, CatalogueValues) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

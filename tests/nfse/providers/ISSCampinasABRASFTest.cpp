@@ -17,6 +17,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 OpcoesCenario ISSCampinas(bool Producao = true) {
   OpcoesCenario o;
@@ -223,4 +225,6 @@ TEST(ISSCampinasABRASF, SignedLotVerifies) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

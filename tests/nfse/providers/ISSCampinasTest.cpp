@@ -26,6 +26,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using namespace dsf;
 
@@ -546,5 +548,7 @@ TEST(ISSCampinas, CancellationAnswerNotes) {
   EXPECT_EQ(s->c.NotasFiscais().Items(1)->NFSe().Numero, "500");
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

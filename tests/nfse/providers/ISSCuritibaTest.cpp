@@ -21,6 +21,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 // The service namespace of the catalogue's Curitiba; the schema namespace is the test's.
 const std::string kServico = "http://www.e-governeapps2.com.br/";
@@ -241,4 +243,6 @@ TEST(ISSCuritiba, CuritibaInTheEmbeddedCatalogue) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -20,6 +20,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using testsupport::ReadFile;
 using testsupport::SharedDir;
@@ -606,5 +608,7 @@ TEST_F(GravarISSDSF, RealLotsKeepTheirDigestWhenReadAndWrittenAgain) {
   EXPECT_EQ(editados, kEditadosAposAssinatura);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

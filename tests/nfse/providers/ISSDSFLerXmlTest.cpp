@@ -21,6 +21,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using testsupport::MessageOf;
 using testsupport::ReadFile;
@@ -569,5 +571,7 @@ TEST_F(LerISSDSF, EveryNfseOfTheRealAnswers) {
   EXPECT_GE(lidas, 70);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

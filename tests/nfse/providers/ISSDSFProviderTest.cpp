@@ -30,6 +30,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using namespace dsf;
 
@@ -995,5 +997,7 @@ TEST(ISSDSF, RealDsfAnswers) {
   EXPECT_EQ(Itens(r.Erros())[0].Correcao, "RPS 84");
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

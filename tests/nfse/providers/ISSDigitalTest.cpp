@@ -19,6 +19,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kWSPro = "http://issdigital.cidade.teste/";
 constexpr const char* kWSHom = "http://issdigital-hom.cidade.teste/";
@@ -209,5 +211,7 @@ TEST(ISSDigital, EscapedAnswerIsRead) {
   EXPECT_EQ(erros[0], (Item{"E4", "Senha invalida"}));
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

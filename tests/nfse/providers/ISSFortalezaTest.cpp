@@ -25,6 +25,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using v3::Golden;
 using v3::TextoDoElemento;
@@ -316,4 +318,6 @@ TEST(ISSFortaleza, ValidatedAndSignedAsSent) {
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -20,6 +20,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kNsServico = "https://nfse.cidade.teste/ws/";
 const std::string kNsServicoHom = "https://homologacao.cidade.teste/ws/";
@@ -294,4 +296,6 @@ TEST(ISSGoiania, MunicipalityFile) {
   EXPECT_TRUE(LerArquivoMunicipiosISSGoiania((dir / "nao-existe.txt").string()).empty());
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -24,6 +24,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
 const std::string kNsPro = "urn:intel-producao";
@@ -354,4 +356,6 @@ TEST(ISSIntel, SignedLotPassesTheSchema) {
   EXPECT_EQ(ValidarComSchema(s.dir.path(), testsupport::SharedDir() / kSchemaAbrasf, enviado), "") << enviado;
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -18,6 +18,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 OpcoesCenario ISSJoinville(bool Producao = true) {
   OpcoesCenario o;
@@ -219,4 +221,6 @@ TEST(ISSJoinville, SignedLotVerifiesAndValidates) {
   EXPECT_EQ(ErrosSchema(s.dir, schema, comoAbrasf), "");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

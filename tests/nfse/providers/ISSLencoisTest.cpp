@@ -24,6 +24,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kServico = "http://servico.lencois.teste/";
 constexpr const char* kServicoHom = "http://hom.servico.lencois.teste/";
@@ -543,4 +545,6 @@ TEST(ISSLencois, PasswordMaskedInSavedFiles) {
   EXPECT_GE(a.Mascarados, 2) << a.Total;
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

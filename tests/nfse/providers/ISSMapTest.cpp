@@ -29,6 +29,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 // The scene's authorisation key "chave-autoriz" (13 bytes) as AES-128 takes it.
 constexpr const char* kHexChaveCena = "63686176652d6175746f72697a000000";
@@ -977,5 +979,7 @@ TEST(ISSMap, SavedFilesHoldNeitherTheAccessKeyNorThePassword) {
   EXPECT_GT(salvos.Mascarados, 2);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

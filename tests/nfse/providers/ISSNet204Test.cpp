@@ -23,6 +23,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kNS = "http://www.abrasf.org.br/nfse.xsd";
 const std::string kServico = "http://nfse.abrasf.org.br";
@@ -691,4 +693,6 @@ TEST(ISSNet204, SigningWithoutNamesIsRefused) {
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

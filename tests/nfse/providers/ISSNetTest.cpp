@@ -30,6 +30,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kServico = "http://www.issnetonline.com.br/webservice/nfd";
 const std::string kVsd = "http://www.issnetonline.com.br/webserviceabrasf/vsd/";
@@ -796,4 +798,6 @@ TEST(ISSNet, EmbeddedCatalogue) {
             FaltaEndereco("ISSNet", true, ChaveEndereco(tmConsultarSituacao)).Descricao);
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -25,6 +25,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -121,5 +123,7 @@ TEST(ISSRioMunicipio, UnitaryGerarNfseIssuedAtTheTestMunicipality) {
       << l;
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

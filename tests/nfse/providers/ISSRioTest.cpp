@@ -24,6 +24,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kServico = "http://notacarioca.rio.gov.br/";
 const std::string kSchemaRio = "http://notacarioca.rio.gov.br/WSNacional/XSD/1/nfse_pcrj_v01.xsd";
@@ -421,9 +423,13 @@ TEST(ISSRio, UnitaryAnswerIsReadAndTheNFSeSavedAsReceived) {
   EXPECT_EQ(testsupport::FalhasDeAssinatura(nota.NomeArq), std::vector<std::string>{});
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste
 
 namespace vexa::teste {
+namespace {
+namespace QUORVANE_UNIDADE {
 namespace {
 
 // A query by number answered with the NFS-e ANfse (the ABRASF version 1 "CompNfse"
@@ -583,4 +589,6 @@ TEST(ISSRio, AnNFSeListedAgainWithItsCancellationIsStoredAsThatListingCame) {
   EXPECT_EQ(testsupport::FalhasDeAssinatura(nota.NomeArq), std::vector<std::string>{});
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -24,6 +24,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using v3::Golden;
 using v3::RespostaReturn;
@@ -236,4 +238,6 @@ TEST(ISSSJP, LotAnswer) {
   EXPECT_EQ(r.Protocolo, "P-15");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

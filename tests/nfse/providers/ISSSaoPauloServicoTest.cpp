@@ -32,6 +32,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kNS = "http://www.prefeitura.sp.gov.br/nfe";
 constexpr const char* kPastaSchemas = "schemas/providers_uninfe_via_nfselib/PAULISTANA";
@@ -688,5 +690,7 @@ TEST(ISSSaoPauloServico, EmbeddedCatalogue) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

@@ -30,6 +30,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr int kSaoPaulo = 3550308;
 constexpr const char* kNameSpace = "http://www.prefeitura.sp.gov.br/nfe";
@@ -802,5 +804,7 @@ TEST_F(ISSSaoPaulo, ProviderSettings) {
   EXPECT_EQ(p->GetConfigMsgDados().LoteRps().xmlns, kNameSpace);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

@@ -18,6 +18,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
 const std::string kInf = "InfDeclaracaoPrestacaoServico";
@@ -133,4 +135,6 @@ TEST(ISSVitoria, AnswerCodeA31IsAnAlert) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -32,6 +32,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 // A field the family's document states but cannot give back as the invoice held it, and
 // why (the layout's own form of it).
@@ -838,5 +840,7 @@ TEST(CargaDeDocumentos, RealRequestsGiveOneInvoicePerRps) {
   EXPECT_NE(notas.ErroCarga.find("<ConsultarLoteRpsEnvio>"), std::string::npos) << notas.ErroCarga;
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

@@ -23,6 +23,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kNSServico = CNameSpaceWebServiceABRASF;
 
@@ -373,4 +375,6 @@ TEST(InfiscABRASF, Signed203RpsAndLotPassXmlsec1) {
   EXPECT_NE(CorpoSoap(s.Ultima().Body).find(RemoverDeclaracaoXML(e.ArquivoEnvio)), std::string::npos);
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -10,6 +10,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using teste::Filhos;
 using teste::Trecho;
@@ -434,5 +436,7 @@ TEST_F(GravarInfisc, RefusesToRunWithoutInvoice) {
   EXPECT_THROW(w->GerarXml(), EVexaNFSeException);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

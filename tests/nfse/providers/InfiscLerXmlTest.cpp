@@ -10,6 +10,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using testsupport::MessageOf;
 
@@ -506,5 +508,7 @@ TEST_F(LerInfisc, ReadErrors) {
   EXPECT_THROW(ler("<NFS-e><infNFSe>"), Exception);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

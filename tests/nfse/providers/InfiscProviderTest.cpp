@@ -32,6 +32,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kNS = "http://ws.pc.gif.com.br/";
 constexpr const char* kCNPJ = "<CNPJ>11222333000181</CNPJ>";
@@ -753,4 +755,6 @@ TEST(InfiscProprio, SignedLotAndCancellationPassXmlsec1) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -21,6 +21,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 // The service namespace of a test installation's catalogue.
 const std::string kWsnProducao = "http://producao.cidade.teste/wsnfe";
@@ -258,4 +260,6 @@ TEST(Kalana, LotAndSituationAnswers) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

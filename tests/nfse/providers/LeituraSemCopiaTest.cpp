@@ -37,6 +37,8 @@ void operator delete(void* APonteiro) noexcept { std::free(APonteiro); }
 void operator delete(void* APonteiro, size_t) noexcept { std::free(APonteiro); }
 
 namespace vexa::teste {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 TEST(LeituraSemCopia, EachNFSeOfAPageIsReadFromItsPartOfTheAnswer) {
   const std::string ns = "http://www.abrasf.org.br/nfse.xsd";
@@ -77,4 +79,6 @@ TEST(LeituraSemCopia, EachNFSeOfAPageIsReadFromItsPartOfTheAnswer) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

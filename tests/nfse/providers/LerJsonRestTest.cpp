@@ -17,6 +17,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using teste::Cenario;
 using teste::OpcoesCenario;
@@ -338,5 +340,7 @@ TEST(MensagemErroJson, ServiceErrorObjectAsOneItem) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

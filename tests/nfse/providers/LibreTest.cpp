@@ -17,6 +17,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kMensagens = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
 const std::string kInf = "InfDeclaracaoPrestacaoServico";
@@ -212,4 +214,6 @@ TEST(Libre, ReaderCombinesTheProvidersTwoGroups) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

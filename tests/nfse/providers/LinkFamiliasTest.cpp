@@ -17,6 +17,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kLinkLido = "https://nfse.cidade.teste/v?n=1&c=A&t=2";
 
@@ -195,5 +197,7 @@ TEST(LinkFamilias, AnEscapedLinkComesOutWithPlainAmpersands) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

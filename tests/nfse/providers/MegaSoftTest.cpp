@@ -24,6 +24,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kWs = "http://ws.megasoftarrecadanet.com.br";
 const std::string kSchema = "http://megasoft.cidade.teste/xsd/nfse_v01.xsd";
@@ -290,4 +292,6 @@ TEST(MegaSoft, UnitaryAnswerRead) {
   EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "321");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -28,6 +28,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kServicoPro = "https://nfe.vendor.teste/ws_nf/WS_NF_Serv.asmx";
 const std::string kServicoHom = "https://homologa.vendor.teste/ws_nf/WS_NF_Serv.asmx";
@@ -965,4 +967,6 @@ TEST(NFEletronica, ErrorDocument) {
             "<Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno></R>");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -27,6 +27,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kNsPro = "http://nfse.cidade.teste/producao/rps.xsd";
 const std::string kNsHom = "http://nfse.cidade.teste/homologacao/rps.xsd";
@@ -985,4 +987,6 @@ TEST(NFSeBrasil, MontarMensagemErros) {
             "</RespostaLoteRps></a>");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -22,6 +22,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kNsABRASF = "http://www.abrasf.org.br/nfse.xsd";
 
@@ -284,4 +286,6 @@ TEST(ISSPortoVelho, SpecialRegimeTableBothWays) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

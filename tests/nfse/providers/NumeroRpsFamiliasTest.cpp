@@ -26,6 +26,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::vector<std::string> kNumeros = {"2147483648", "123456789012345"};
 // A number every layout takes, to compare the documents with.
@@ -154,5 +156,7 @@ std::vector<int> Provedores() {
 INSTANTIATE_TEST_SUITE_P(Familias, NumeroRpsDaFamilia, testing::ValuesIn(Provedores()),
                          [](const testing::TestParamInfo<int>& i) { return ProvedorToStr(static_cast<TnfseProvedor>(i.param)); });
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

@@ -37,6 +37,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kAbrasf2 = "http://www.abrasf.org.br/nfse.xsd";
 const std::string kPrestadorA = "11222333000181";
@@ -1045,4 +1047,6 @@ TEST(PaginaFamilias, AnswersToWhatWasSentGoIntoItsInvoicesByTheWholeRpsIdentific
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -27,6 +27,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kChave = "K&<9";
 constexpr const char* kSenha = "s&<1";
@@ -908,4 +910,6 @@ TEST(Prescon, MissingAddressOfTheEnvironment) {
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

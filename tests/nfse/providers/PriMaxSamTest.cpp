@@ -23,6 +23,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kServicosPro = "https://producao.vendedor.teste/issqn/wservice/";
 constexpr const char* kServicosHom = "https://homologacao.vendedor.teste/issqn/wservice/";
@@ -253,4 +255,6 @@ TEST(PriMaxSam, EmbeddedCatalogueEntry) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

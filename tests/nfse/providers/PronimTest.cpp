@@ -31,6 +31,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kTempuri = "http://tempuri.org/";
 const std::string kAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
@@ -709,4 +711,6 @@ TEST(Pronim, EmbeddedCatalogueServesVersion1) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

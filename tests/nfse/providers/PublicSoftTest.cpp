@@ -24,6 +24,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 OpcoesCenario PublicSoft(bool Producao = true) {
   OpcoesCenario o;
@@ -367,5 +369,7 @@ TEST(PublicSoft, SignedRequestsVerifyAsSentAndSaved) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

@@ -29,6 +29,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kServico = "http://service.nfse.integracao.ws.publica/";
 const std::string kPublica = "http://www.publica.inf.br";
@@ -805,4 +807,6 @@ TEST(Publica, RealRpsWithInstalments) {
   EXPECT_DOUBLE_EQ(todo.c.NotasFiscais().Items(0)->NFSe().Servico.Valores.ValorLiquidoNfse, 0);
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

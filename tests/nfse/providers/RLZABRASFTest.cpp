@@ -21,6 +21,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kNameSpaceABRASF = "http://www.abrasf.org.br/nfse.xsd";
 
@@ -210,4 +212,6 @@ TEST(RLZABRASF, SignedLotIsValidAndVerifies) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

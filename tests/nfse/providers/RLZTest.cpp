@@ -27,6 +27,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kChave = "CHAVE-RLZ-123";
 
@@ -660,4 +662,6 @@ TEST(RLZ, EmbeddedCatalogue) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

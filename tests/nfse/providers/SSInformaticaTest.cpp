@@ -22,6 +22,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 OpcoesCenario SSInformatica(bool Producao = true) {
   OpcoesCenario o;
@@ -236,4 +238,6 @@ TEST(SSInformatica, SignsTheRpsOnly) {
   EXPECT_EQ(s.Ultima().Header("SOAPAction"), "http://nfse.abrasf.org.br/RecepcionarLoteRps");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

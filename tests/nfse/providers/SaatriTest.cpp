@@ -17,6 +17,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 OpcoesCenario Saatri(bool Producao = true, const std::string& Versao = "2.03") {
   OpcoesCenario o;
@@ -223,9 +225,13 @@ TEST(Saatri, EmptyCredentialsStopBeforeSending) {
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste
 
 namespace vexa::teste {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 // The answer document comes escaped in "outputXML" ('&' first, as a service escapes it):
 // decoded one level, read once, the NFS-e saved as received.
@@ -246,4 +252,6 @@ TEST(Saatri, PageOfNFSeReadFromTheDecodedDocument) {
   }, false);
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -15,6 +15,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 OpcoesCenario SafeWeb(bool Producao = true) {
   OpcoesCenario o;
@@ -180,4 +182,6 @@ TEST(SafeWeb, OperationsItDoesNotOfferRecordX999) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

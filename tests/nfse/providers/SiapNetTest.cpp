@@ -23,6 +23,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
 
@@ -187,4 +189,6 @@ TEST(SiapNet, SignedLotVerifies) {
   EXPECT_EQ(testsupport::FalhasDeAssinatura(lote), std::vector<std::string>{});
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

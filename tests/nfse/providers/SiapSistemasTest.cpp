@@ -19,6 +19,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
 const std::string kCabecalho = "<nfse:Cabecalho xmlns=\"" + kAbrasf +
@@ -225,4 +227,6 @@ TEST(SiapSistemas, LotAnswerAndCancellationAnswerRead) {
   EXPECT_GT(c.c.WebService().CancelaNFSe().RetCancelamento().DataHora, 0);
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -23,6 +23,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kSenha = "a<b&c";
 constexpr const char* kToken = "TK&9";
@@ -444,4 +446,6 @@ TEST(Siappa, LoginMaskedInSavedFiles) {
   EXPECT_GE(a.Mascarados, 3) << a.Total;
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

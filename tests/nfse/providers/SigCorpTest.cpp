@@ -20,6 +20,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
 const std::string kNsWs = "http://ws.sigcorp.teste/nfse";
@@ -340,4 +342,6 @@ TEST(SigCorp, Lot204ValidatesAgainstTheSchema) {
   EXPECT_EQ(ErrosSchema(s.dir, schema, envio), "");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

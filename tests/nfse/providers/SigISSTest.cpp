@@ -30,6 +30,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kUrn = "urn:sigiss_ws";
 constexpr const char* kLondrina = "http://iss.londrina.pr.gov.br/ws/v1_03";
@@ -830,4 +832,6 @@ TEST(SigISSCatalogo, GeneratorSplitsSigcorpRowsAndSetsVersionsAndActions) {
   EXPECT_NE(secao("3530706").find("Versao=1.03"), std::string::npos) << secao("3530706");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -27,6 +27,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kBaseProducao = "https://producao.cidade.teste/sigiss/";
 constexpr const char* kBaseHomologacao = "https://homologacao.cidade.teste/sigiss";  // without the last '/'
@@ -862,5 +864,7 @@ TEST(SigISSWeb, MissingAddress) {
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

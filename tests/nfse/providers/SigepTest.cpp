@@ -20,6 +20,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kNS = "http://www.abrasf.org.br/nfse.xsd";
 constexpr const char* kWSPro = "http://sigep.cidade.teste/ws";
@@ -354,5 +356,7 @@ TEST(Sigep, EscapedAnswerIsRead) {
   EXPECT_EQ(erros[0], (Item{"E5", "Lote inexistente"}));
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

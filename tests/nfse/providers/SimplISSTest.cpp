@@ -31,6 +31,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kServico = "http://www.sistema.com.br/Sistema.Ws.Nfse";
 const std::string kSchema = "http://www.sistema.com.br/Nfse/arquivos/nfse_3.xsd";
@@ -960,4 +962,6 @@ TEST(SimplISS, UnreadableAnswers) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

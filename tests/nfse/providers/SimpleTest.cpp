@@ -26,6 +26,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kTem = "http://tempuri.org";
 
@@ -524,5 +526,7 @@ TEST(Simple, EmbeddedCatalogue) {
   EXPECT_EQ(ws.Producao().Recepcionar, "http://simple.camboriu.sc.gov.br/LISIPMC/NFSePrefeituraCamboriu.wso");
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

@@ -23,6 +23,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
 const std::string kServico = "http://nfse.abrasf.org.br";
@@ -342,4 +344,6 @@ TEST(Sistemas4R, AnswerWithBareAmpersandIsRead) {
   EXPECT_EQ(Itens(s.c.WebService().ConsultaLoteRps().Erros()).at(0), (Item{"E1", "Silva & Filhos & Cia"}));
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

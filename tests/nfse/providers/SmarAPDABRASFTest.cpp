@@ -17,6 +17,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kNameSpaceABRASF = "http://www.abrasf.org.br/nfse.xsd";
 
@@ -428,9 +430,13 @@ TEST(SmarAPDABRASF, SignedLotsAreValidAndVerify) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste
 
 namespace vexa::teste {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 // In 2.03 the RPS of a single issue is signed as a whole document: the RPS saved
 // verifies on its own, and the message holding it is valid against the 2.03 schema.
@@ -462,4 +468,6 @@ TEST(SmarAPDABRASF, SignedRpsOfASingleIssueVerifies) {
       << out << "\n" << r.ArquivoEnvio;
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -13,6 +13,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using teste::Filhos;
 using teste::Trecho;
@@ -201,5 +203,7 @@ TEST_F(GravarSmarAPD, RefusesToRunWithoutInvoice) {
   EXPECT_THROW(w->GerarXml(), EVexaNFSeException);
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -13,6 +13,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 class LerSmarAPD : public ::testing::Test, public teste::SmarAPDBase {};
 
@@ -300,5 +302,7 @@ TEST_F(LerSmarAPD, Errors) {
   EXPECT_ANY_THROW(r->LerXml());
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

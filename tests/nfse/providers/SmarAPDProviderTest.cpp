@@ -27,6 +27,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kNS = "http://webservices.sil.com/";
 // Base64 of the SHA-1 digest of "SENHA" (the scene's password upper-cased).
@@ -676,4 +678,6 @@ TEST(SmarAPD, SignedLotAndCancellationPassXmlsec1) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

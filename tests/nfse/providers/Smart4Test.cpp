@@ -33,6 +33,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kNameSpace = "urn:smart4.teste";
 
@@ -837,4 +839,6 @@ TEST(Smart4, AnswersOfTheCancellation) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

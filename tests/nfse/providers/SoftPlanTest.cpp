@@ -26,6 +26,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 constexpr const char* kToken = "tok-9f8e7d";
@@ -850,5 +852,7 @@ TEST(SoftPlan, CatalogueAndMissingAddress) {
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa::teste

@@ -19,6 +19,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using v3::Golden;
 using v3::RespostaReturn;
@@ -168,4 +170,6 @@ TEST(SpeedGov, SchemaBaseComesFromTheCatalogue) {
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -16,6 +16,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 OpcoesCenario TcheInfo(bool Producao = true) {
   OpcoesCenario o;
@@ -195,4 +197,6 @@ TEST(TcheInfo, OperationsItDoesNotOfferRecordX999NamingThem) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

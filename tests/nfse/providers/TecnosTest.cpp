@@ -26,6 +26,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 struct TRelogioFixo : platform::IVexaClock {
   TDateTime Now() override { return EncodeDateTime(2026, 3, 10, 9, 30, 0, 0); }
@@ -633,4 +635,6 @@ TEST(Tecnos, CatalogueGivesTheSynchronousLotAddressOnly) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

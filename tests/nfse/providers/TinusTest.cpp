@@ -27,6 +27,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kTinus = "http://www.tinus.com.br";
 const std::string kTinusHom = "http://www2.tinus.com.br";
@@ -386,4 +388,6 @@ TEST(Tinus, Version102RpsValidatesAgainstNfseXsd) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

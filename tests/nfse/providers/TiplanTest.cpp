@@ -27,6 +27,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kServico = "http://www.nfe.com.br/";
 const std::string kServico203 = "http://nfse.abrasf.org.br/";
@@ -318,4 +320,6 @@ TEST(Tiplan, SignedMessagesVerifyAsSentAndLotsValidate) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -18,6 +18,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kNsABRASF = "http://www.abrasf.org.br/nfse.xsd";
 
@@ -236,4 +238,6 @@ TEST(Tributus, LowerCaseIdsAndSignedLotVerifies) {
       << out;
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

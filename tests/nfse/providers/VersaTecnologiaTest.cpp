@@ -23,6 +23,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
 const std::string kHostProducao = "nfse.versa-producao.teste";
@@ -354,4 +356,6 @@ TEST(VersaTecnologia, Lot202AgainstTheSchema) {
   EXPECT_EQ(ErrosSchema(s.dir, testsupport::SharedDir() / "schemas/abrasf_v2.02/nfse_v2-02.xsd", lote), "") << lote;
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -31,6 +31,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kPrefeitura = "12345678000195";
 constexpr const char* kServicosPro = "https://producao.webfisco.teste/issqn/wservice/";
@@ -1060,4 +1062,6 @@ TEST(WebFisco, EmbeddedCatalogue) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

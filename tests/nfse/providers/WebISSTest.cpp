@@ -28,6 +28,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kTempuri = "http://tempuri.org/";
 const std::string kMensagens = "http://www.abrasf.org.br/nfse";
@@ -699,9 +701,13 @@ TEST(WebISS, Version202SignaturesVerifyAsSent) {
             "");
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste
 
 namespace vexa::teste {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 // The embedded catalogue tells the layouts apart by the service's address: the
 // "/ws/nfse.asmx" municipalities are 2.02, the "NfseServices.svc" ones version 1.
@@ -737,4 +743,6 @@ TEST(WebISS, EmbeddedCatalogueSelectsTheLayoutByAddress) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -12,6 +12,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kNsABRASF = "http://www.abrasf.org.br/nfse.xsd";
 const std::string kNsServico = "http://nfse.abrasf.org.br";
@@ -182,4 +184,6 @@ TEST(WrapperPadraoABRASFv2, IssuedInvoiceIsReadAndSavedAsReceived) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

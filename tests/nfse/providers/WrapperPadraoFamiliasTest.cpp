@@ -21,6 +21,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kNsABRASF = "http://www.abrasf.org.br/nfse.xsd";
 
@@ -299,4 +301,6 @@ TEST(Virtual, WithoutAddressEveryOperationRecordsTheMissingAddress) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -18,6 +18,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kNsABRASF = "http://www.abrasf.org.br/nfse.xsd";
 const std::string kNsServicoABRASF = "http://nfse.abrasf.org.br";
@@ -365,4 +367,6 @@ TEST(WrapperProprioABRASFv2, IssuedInvoiceIsReadAndSavedAsReceived) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -26,6 +26,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 const std::string kNsABRASF = "http://www.abrasf.org.br/nfse.xsd";
 const std::pair<std::string, std::string> kNameSpace = {"http://ws.producao.teste/", "http://ws.homologacao.teste/"};
@@ -534,4 +536,6 @@ TEST(CatalogoFamilias, SystemProProdataAndNotaInteligenteMunicipalities) {
   EXPECT_NE(dynamic_cast<TVexaNFSeProviderNotaInteligente200*>(c.Provider().get()), nullptr);
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

@@ -20,6 +20,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using teste::Cenario;
 using teste::Item;
@@ -666,5 +668,7 @@ TEST(XTRTecnologiaProvider, KeysStayOutOfTheSavedFiles) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

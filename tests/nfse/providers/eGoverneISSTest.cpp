@@ -30,6 +30,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 constexpr const char* kContrato = "http://tempuri.org/";
 constexpr const char* kChave = "CHAVE-EIS-123";
@@ -962,4 +964,6 @@ TEST(eGoverneISS, EmbeddedCatalogue) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste

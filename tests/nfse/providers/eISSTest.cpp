@@ -25,6 +25,8 @@
 
 namespace vexa {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 using teste::Cenario;
 using teste::Item;
@@ -502,5 +504,7 @@ TEST(EISSRespostaRest, WhatCanBeATokenGivenAsText) {
   }
 }
 
+}  // namespace
+}  // namespace QUORVANE_UNIDADE
 }  // namespace
 }  // namespace vexa

@@ -21,6 +21,8 @@
 
 namespace vexa::teste {
 namespace {
+namespace QUORVANE_UNIDADE {
+namespace {
 
 OpcoesCenario IIBrasil(bool Producao = true) {
   OpcoesCenario o;
@@ -374,9 +376,13 @@ TEST(IIBrasil, SummaryAnswers) {
   }
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste
 
 namespace vexa::teste {
+namespace {
+namespace QUORVANE_UNIDADE {
 
 // A message whose root is left open gets no digest: X999, the message as it was.
 TEST(IIBrasil, MessageWithoutTheRootEndTagIsRefused) {
@@ -390,4 +396,6 @@ TEST(IIBrasil, MessageWithoutTheRootEndTagIsRefused) {
   EXPECT_EQ(r.ArquivoEnvio, aberta);
 }
 
+}  // namespace QUORVANE_UNIDADE
+}  // namespace
 }  // namespace vexa::teste
