@@ -7,6 +7,8 @@
 // percent-encoded; values put into the event document are escaped; file names made of
 // answer values go through the safe file-name rule of the provider base.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -52,6 +54,10 @@ constexpr std::string_view kMembroEventoConsultado = "eventoXmlGZipB64";
 constexpr std::string_view kDocumentosLocalizados = "DOCUMENTOS_LOCALIZADOS";
 
 constexpr size_t kTamanhoCNPJ = 14;
+
+// The NSU after one read: the largest NSU has none after it, and the distribution stays there
+// rather than turn negative.
+int64_t NSUSeguinte(int64_t ANSU) { return ANSU < std::numeric_limits<int64_t>::max() ? ANSU + 1 : ANSU; }
 constexpr size_t kTamanhoCPF = 11;
 constexpr size_t kTamanhoIdDPS = 45;  // "DPS" + 42 digits
 
@@ -526,10 +532,10 @@ TVexaNFSeProviderPadraoNacional::TLoteDFeLido TVexaNFSeProviderPadraoNacional::L
     TNFSeEventoCollectionItem& a = Response.Alertas().New();
     a.Descricao = "A distribuição fica no NSU " + std::to_string(primeiroNaoLido) + ": " + porqueNaoLido +
                   ", e a consulta a partir dele (ProximoNSU) o pede de novo";
-    a.Correcao = "Para seguir sem ele, consulte a partir do NSU " + std::to_string(primeiroNaoLido + 1) +
+    a.Correcao = "Para seguir sem ele, consulte a partir do NSU " + std::to_string(NSUSeguinte(primeiroNaoLido)) +
                  " (o documento do NSU " + std::to_string(primeiroNaoLido) + " fica sem ler)";
   } else if (maiorLido > 0) {
-    lote.ProximoNSU = maiorLido + 1;
+    lote.ProximoNSU = NSUSeguinte(maiorLido);
   }
   return lote;
 }

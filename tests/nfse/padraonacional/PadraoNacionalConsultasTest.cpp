@@ -1477,6 +1477,8 @@ TEST(PadraoNacionalConsultas, DistributionKeepsEveryDocumentWhateverItsNSU) {
   }
   ASSERT_EQ(r.Alertas().Count(), 1);
   EXPECT_EQ(r.Alertas().Items(0).Descricao.rfind("NSU não lido: ", 0), 0u) << r.Alertas().Items(0).Descricao;
+  // No NSU comes after the largest: the distribution stays there, it does not go back.
+  EXPECT_EQ(r.ProximoNSU, INT64_MAX);
 }
 
 // The distribution is asked from an NSU, and the lot starts there: a lot of lower NSUs

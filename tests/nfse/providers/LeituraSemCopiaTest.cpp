@@ -33,8 +33,15 @@ void* operator new(size_t ATamanho) {
   if (void* p = std::malloc(ATamanho ? ATamanho : 1)) return p;
   throw std::bad_alloc();
 }
+// The form that returns null in place of throwing (the standard library's temporary buffers
+// take it) goes the same way, so that every delete below frees what malloc gave.
+void* operator new(size_t ATamanho, const std::nothrow_t&) noexcept {
+  if (g_contando.load(std::memory_order_relaxed) && ATamanho >= g_minimo && ATamanho < g_maximo) ++g_contadas;
+  return std::malloc(ATamanho ? ATamanho : 1);
+}
 void operator delete(void* APonteiro) noexcept { std::free(APonteiro); }
 void operator delete(void* APonteiro, size_t) noexcept { std::free(APonteiro); }
+void operator delete(void* APonteiro, const std::nothrow_t&) noexcept { std::free(APonteiro); }
 
 namespace vexa::teste {
 namespace {
