@@ -786,14 +786,14 @@ std::vector<std::string> ElementosQueFaltam(const std::string& AXmlPrimeira, con
     outra.LoadFromXml(AXmlOutra);
     std::set<std::string> naOutra, ditos;
     const std::vector<TFolha> folhasOutra = Folhas(outra);
+    const std::vector<TFolha> folhasPrimeira = Folhas(primeira);
     for (const TFolha& f : folhasOutra) naOutra.insert(f.Chave);
     std::unordered_map<std::string, std::string> ilegiveis;
-    if (!AIlegiveisOutra.empty())
-      for (const auto& [f, i] : IlegiveisComNumeroNaOutra(AIlegiveisOutra, folhasOutra, Folhas(primeira))) {
-        naOutra.erase(f->Chave);
-        ilegiveis.emplace(f->Chave, f->Nome + " (\"" + f->Texto + "\", ilegível)");
-      }
-    for (const TFolha& f : Folhas(primeira)) {
+    for (const auto& [f, i] : IlegiveisComNumeroNaOutra(AIlegiveisOutra, folhasOutra, folhasPrimeira)) {
+      naOutra.erase(f->Chave);
+      ilegiveis.emplace(f->Chave, f->Nome + " (\"" + f->Texto + "\", ilegível)");
+    }
+    for (const TFolha& f : folhasPrimeira) {
       if (naOutra.count(f.Chave)) continue;
       const auto i = ilegiveis.find(f.Chave);
       const std::string& nome = i == ilegiveis.end() ? f.Nome : i->second;
