@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "QuorvaneSql.hpp"
 #include "QuorvaneTextoBanco.hpp"
@@ -17,6 +18,7 @@
 #include "VexaUtil.Strings.hpp"
 #include "VexaValidador.hpp"
 #include "VexaXmlWriter.Decimal.hpp"
+#include "uConfigComponente.hpp"
 #include "uNotaServico.Linha.hpp"
 #include "uPrincipal.hpp"
 
@@ -822,8 +824,6 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   const TRegrasNota& r = *regras;
   if (!f.DataBase) throw EVexaDbError("Banco de dados não conectado");
 
-  if (r.DefineAmbiente) AAmbiente = f.vAmbienteNFSE == 1 ? taProducao : taHomologacao;
-
   // Note query. A municipality on the national standard reads the taker's municipality
   // from the note, as every name does there.
   const bool padraoNacional = AProvedor == proPadraoNacional;
@@ -852,6 +852,13 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
     c.Anotar("Discriminacao", discriminacao);
     nota::MontarNotaNacional(f, c, documento, discriminacao, ANovaNFSe, AAmbiente);
     return true;
+  }
+
+  if (r.DefineAmbiente) {
+    // The start-up took the branch only with one of the two environments.
+    const std::optional<TVexaTipoAmbiente> ambiente = AmbienteDeEmissao(f.vAmbienteNFSE);
+    if (!ambiente) throw EVexaException(MsgAmbienteDaFilial(f.ContextoDaNota(), IntToStr(f.vAmbienteNFSE)));
+    AAmbiente = *ambiente;
   }
 
   // Nothing is built from a note that no invoice may carry.

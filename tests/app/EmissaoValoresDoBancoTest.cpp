@@ -103,6 +103,39 @@ TEST_P(ValoresDoBanco, NumberThatIsNotWhatTheColumnIsReadAsIsRefusedNamingIt) {
   }
 }
 
+// The branch's environment is 1 (production) or 2 (homologation): NULL, 0, 3 or an empty
+// text says neither, and the run stops at the start, naming the column, the branch and the value,
+// with every name; no request reaches the municipality (no test invoice recorded as the
+// real one, no real one sent unasked), and the database is left as it was.
+TEST_P(ValoresDoBanco, BranchEnvironmentNeitherOneNorTwoStopsTheRunNamingIt) {
+  QV_REQUIRE_FAMILIAS();
+  const std::string provedor = GetParam();
+  const struct {
+    std::string sql;     // the value as the statement writes it
+    std::string lido;    // as the message shows it
+    std::string guardado;  // as SQLite keeps it
+  } casos[] = {{"NULL", "NULL", "null NULL"}, {"0", "0", "integer 0"}, {"3", "3", "integer 3"},
+               {"''", "\"\"", "text ''"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.sql);
+    TEmissor e(provedor);
+    e.Db()->Execute("UPDATE FILIAL SET AMBIENTE_NFSE = " + c.sql + " WHERE COD_FILIAL = 1");
+    const std::string antes = e.Estado();
+    EXPECT_NE(e.Executar(), 0);
+    const std::string mensagem = "A coluna FILIAL.AMBIENTE_NFSE (nota " + e.nota + ", filial 1) tem " + c.lido +
+                                 ", que não é um ambiente de emissão: use 1 (produção) ou 2 (homologação). Corrija " +
+                                 "esse valor no cadastro da filial e emita a nota de novo.";
+    EXPECT_NE(e.memo.find("ERRO\n" + mensagem + "\n"), std::string::npos) << mensagem << "\n" << e.memo;
+    EXPECT_EQ(e.memo.find(mensagem), e.memo.rfind(mensagem)) << e.memo;
+    EXPECT_NE(e.dialogos.find(mensagem), std::string::npos) << e.dialogos;
+    EXPECT_NE(testsupport::ReadFile(e.ArquivoLog()).find(mensagem), std::string::npos);
+    EXPECT_EQ(e.banner, quorvane::kBannerErro);
+    EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+    EXPECT_EQ(ComoGuardado(e, "FILIAL.AMBIENTE_NFSE"), c.guardado);
+    EXPECT_EQ(e.Estado(), antes);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Nomes, ValoresDoBanco, testing::ValuesIn(kNomesDoEmissor),
                          [](const testing::TestParamInfo<const char*>& i) {
                            return std::regex_replace(std::string(i.param), std::regex("[^A-Za-z0-9]"), "");
@@ -210,6 +243,8 @@ TEST(GuiaDeInstalacao, RowsOfNoteValuesNameTheColumnWithItsTable) {
        "O valor da coluna ... da nota 42 não cabe no campo da NFS-e"},
       {"COPLAN", "UPDATE NOTA_SERVICO SET SerieRPS = 'A' || char(10) || 'B'",
        "A coluna ... da nota 42 tem o caractere de controle"},
+      {"SAATRI", "UPDATE FILIAL SET AMBIENTE_NFSE = NULL", "A coluna FILIAL.AMBIENTE_NFSE (nota 42, filial 1) tem"},
+      {"COPLAN", "UPDATE FILIAL SET AMBIENTE_NFSE = 3", "A coluna FILIAL.AMBIENTE_NFSE (nota 42, filial 1) tem"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.provedor) + " " + c.sql);
