@@ -174,6 +174,10 @@ void ConferirValor(const TVexaDbValue& AValor, const std::string& AColuna, const
   for (const TCampoDecimal& c : ACampos) conferir(c);
 }
 
+// What a stated RPS number must be, as the message of one that is not says it.
+constexpr const char* kNumeroRpsEsperado =
+    "um número de RPS, que vai de 1 em diante (sem número, NULL, a nota vai com o seu código)";
+
 }  // namespace
 
 std::string ConferirNota(const TfrmPrincipal& AFrm, const TVexaDbResult& ANota, size_t ALinha,
@@ -214,6 +218,13 @@ std::string ConferirNota(const TfrmPrincipal& AFrm, const TVexaDbResult& ANota, 
     ConferirValor(valor, ColunaDaNota(profissional, v.Coluna), nota, AFrm.ContextoDaNota(),
                   v.Negativo && !ALiquidoEnviado, campos);
   }
+
+  // The RPS number: a note without one (NULL, or a blank text) goes with its code; a number
+  // it states is its RPS's, from 1 on, and never replaced by another.
+  const TVexaDbValue& rps = ANota.Field(ALinha, "NumeroRPS");
+  if (!rps.IsNull() && !Trim(rps.AsString()).empty() && rps.AsInteger() < 1)
+    throw EVexaException(MsgValorDaColuna(ColunaDaNota(profissional, "NumeroRPS"), AFrm.ContextoDaNota(),
+                                          Trim(rps.AsString()), kNumeroRpsEsperado));
 
   // The deductions and the unconditional discount come off the services' value: neither
   // may be more than it.
@@ -887,6 +898,7 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   if (r.Publica) n.verAplic = kVersaoAplicativo;
   if (r.NumerosComZeros) n.Numero = NumeroEscrito(&r, f.vNumeroLote);
 
+  // Without a number the note's code (one below 1 stopped the note in ConferirNota).
   int64_t rps = c.Int("NumeroRPS");
   if (rps < 1) rps = f.vNotaServico;
   // The lot is the RPS number, the note's code without one: never 0.

@@ -46,6 +46,8 @@ std::string ComoGuardado(TEmissor& e, const std::string& ATabelaColuna) {
 }
 
 constexpr const char* kInteiro = "um número inteiro";
+constexpr const char* kNumeroRps =
+    "um número de RPS, que vai de 1 em diante (sem número, NULL, a nota vai com o seu código)";
 
 class ValoresDoBanco : public testing::TestWithParam<const char*> {};
 
@@ -53,10 +55,10 @@ class ValoresDoBanco : public testing::TestWithParam<const char*> {};
 
 // A number read as an integer that has a fraction, one too large for any integer (a
 // 23-digit RPS number, which SQLite keeps as the real number 1e23), or letters, in the RPS
-// number, the withheld-ISS flag, a code column or the branch's environment, and an amount
-// in words: refused before anything is built, with the column, the note and the value;
-// nothing is sent, and the column keeps what it holds (never the number cut, never the
-// note's code in its place).
+// number, the withheld-ISS flag, a code column or the branch's environment, an RPS number
+// below 1, and an amount in words: refused before anything is built, with the column, the
+// note and the value; no request reaches the municipality, and the column keeps what it
+// holds (never the number cut, never the note's code in its place).
 TEST_P(ValoresDoBanco, NumberThatIsNotWhatTheColumnIsReadAsIsRefusedNamingIt) {
   QV_REQUIRE_FAMILIAS();
   const std::string provedor = GetParam();
@@ -72,6 +74,11 @@ TEST_P(ValoresDoBanco, NumberThatIsNotWhatTheColumnIsReadAsIsRefusedNamingIt) {
        "NOTA_SERVICO.ISSRetido", "1.9", kInteiro},
       {"environment 1.9", "UPDATE FILIAL SET AMBIENTE_NFSE = 1.9 WHERE COD_FILIAL = 1 AND ? > 0",
        "FILIAL.AMBIENTE_NFSE", "1.9", kInteiro},
+      // A number the note states is its RPS's: one below 1 is none, never the note's code.
+      {"RPS -5", "UPDATE NOTA_SERVICO SET NumeroRPS = -5 WHERE COD_NOTA_SERVICO = ?", "NOTA_SERVICO.NumeroRPS", "-5",
+       kNumeroRps},
+      {"RPS 0", "UPDATE NOTA_SERVICO SET NumeroRPS = 0 WHERE COD_NOTA_SERVICO = ?", "NOTA_SERVICO.NumeroRPS", "0",
+       kNumeroRps},
       {"services' value in words",
        "UPDATE NOTA_SERVICO SET ValorServicos = 'cento e cinquenta' WHERE COD_NOTA_SERVICO = ?",
        "NOTA_SERVICO.ValorServicos", "cento e cinquenta", "um número"},
@@ -97,7 +104,7 @@ TEST_P(ValoresDoBanco, NumberThatIsNotWhatTheColumnIsReadAsIsRefusedNamingIt) {
     EXPECT_NE(arquivo.find(mensagem), std::string::npos) << arquivo;
     EXPECT_EQ(arquivo.find(mensagem), arquivo.rfind(mensagem)) << arquivo;
     EXPECT_EQ(e.banner, quorvane::kBannerErro);
-    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+    EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
     EXPECT_EQ(ComoGuardado(e, c.coluna), guardado);
     EXPECT_EQ(e.Estado(), antes);
   }
@@ -243,6 +250,7 @@ TEST(GuiaDeInstalacao, RowsOfNoteValuesNameTheColumnWithItsTable) {
        "O valor da coluna ... da nota 42 não cabe no campo da NFS-e"},
       {"COPLAN", "UPDATE NOTA_SERVICO SET SerieRPS = 'A' || char(10) || 'B'",
        "A coluna ... da nota 42 tem o caractere de controle"},
+      {"IPM", "UPDATE NOTA_SERVICO SET NumeroRPS = -5", "A coluna ... (nota 42, filial 1) tem o valor"},
       {"SAATRI", "UPDATE FILIAL SET AMBIENTE_NFSE = NULL", "A coluna FILIAL.AMBIENTE_NFSE (nota 42, filial 1) tem"},
       {"COPLAN", "UPDATE FILIAL SET AMBIENTE_NFSE = 3", "A coluna FILIAL.AMBIENTE_NFSE (nota 42, filial 1) tem"},
   };
