@@ -511,7 +511,9 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
   const TVexaTipoAmbiente ambiente = AmbienteDaFilial(f);
 
   // The DPS's identification: the note's series and number.
-  const std::string serie = Trim(c.Txt("SerieRPS"));
+  // The DPS states the series trimmed (its Id is made of it): blanks at its ends are no fault.
+  const std::string serie = Trim(TextoDaColuna(c.r, c.i, "SerieRPS"));
+  c.Anotar("SerieRPS", serie);
   if (!SoDigitos(serie, 1, 5))
     Recusar(f, "a coluna " + ColunaDaNota(f, "SerieRPS") + " tem \"" + serie +
                    "\", e a série da DPS nacional tem de 1 a 5 dígitos, só números.");
