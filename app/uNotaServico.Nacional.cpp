@@ -8,6 +8,7 @@
 // branch's field or the setting that says it.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "QuorvaneConfig.hpp"
 #include "VexaBase.hpp"
@@ -15,6 +16,7 @@
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.Math.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "uConfigComponente.hpp"
 #include "uNotaServico.Linha.hpp"
 #include "uPrincipal.hpp"
 
@@ -70,8 +72,7 @@ TOptanteSN OptanteDaFilial(const TfrmPrincipal& f) {
 // The environment the branch states: 1 production, 2 homologation; nothing else is taken
 // for either (a DPS in the wrong one is a real invoice, or none).
 TVexaTipoAmbiente AmbienteDaFilial(const TfrmPrincipal& f) {
-  if (f.vAmbienteNFSE == 1) return taProducao;
-  if (f.vAmbienteNFSE == 2) return taHomologacao;
+  if (const std::optional<TVexaTipoAmbiente> ambiente = AmbienteDeEmissao(f.vAmbienteNFSE)) return *ambiente;
   Recusar(f, "FILIAL.AMBIENTE_NFSE da filial " + IntToStr(f.vCodFilial) + " tem " + IntToStr(f.vAmbienteNFSE) +
                  ", e a DPS nacional diz o ambiente (tpAmb): use 1 (produção) ou 2 (homologação).");
 }
@@ -510,7 +511,9 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
   const TVexaTipoAmbiente ambiente = AmbienteDaFilial(f);
 
   // The DPS's identification: the note's series and number.
-  const std::string serie = Trim(c.Txt("SerieRPS"));
+  // The DPS states the series trimmed (its Id is made of it): blanks at its ends are no fault.
+  const std::string serie = Trim(TextoDaColuna(c.r, c.i, "SerieRPS"));
+  c.Anotar("SerieRPS", serie);
   if (!SoDigitos(serie, 1, 5))
     Recusar(f, "a coluna " + ColunaDaNota(f, "SerieRPS") + " tem \"" + serie +
                    "\", e a série da DPS nacional tem de 1 a 5 dígitos, só números.");

@@ -1988,10 +1988,12 @@ TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
   c.LerCidades();
   cfg.Geral().SetCodigoMunicipio(2211001);
   ASSERT_NE(c.Provider(), nullptr);
-  auto Nota = [&](const char* numero, double servicos) {
+  // Numbers no other run against this municipality uses: it answers by the last RPS it
+  // received, and a fixed number here would be "received" before the notes other tests send.
+  auto Nota = [&](double servicos) {
     c.NotasFiscais().Clear();
     vexa::TNFSe& n = c.NotasFiscais().New()->NFSe();
-    n.IdentificacaoRps.Numero = numero;
+    n.IdentificacaoRps.Numero = std::to_string(TEmissor::ProximoRps());
     n.DataEmissao = n.DataEmissaoRps = vexa::EncodeDateTime(2026, 3, 10, 9, 30, 0);
     n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "0370835";
     n.Tomador.IdentificacaoTomador.CpfCnpj = "52998224725";
@@ -2004,11 +2006,11 @@ TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
   const size_t inicio = m.TamanhoDiario();
   // The services' value differs from its items, the deductions are a value: the digest is
   // of the items and the deduction the RPS states, as the municipality recomputes it.
-  Nota("7701", 200);
+  Nota(200);
   c.NotasFiscais().Items(0)->NFSe().Servico.Valores.ValorDeducoes = 12.5;
   c.Emitir("91", vexa::meLoteSincrono, false);
   EXPECT_TRUE(c.WebService().Emite().Sucesso) << c.WebService().Emite().ArquivoRetorno;
-  Nota("7702", 150);
+  Nota(150);
   c.Emitir("92", vexa::meLoteSincrono, false);
   const auto& emite = c.WebService().Emite();
   ASSERT_TRUE(emite.Sucesso) << emite.ArquivoRetorno;

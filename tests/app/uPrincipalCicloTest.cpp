@@ -148,6 +148,7 @@ struct TCenario {
     AFrm.vMunicipioIBGE = kIbge;
     AFrm.vRazaoSocial = "Salão Exemplo Ltda";
     AFrm.vRegime = "1";
+    AFrm.vAmbienteNFSE = 2;  // the branch's, as the start-up takes it
     AFrm.vSALAO_PARCEIRO_NAO_DEDUZIR = "N";
     AFrm.vVALIDAR_CPF_COMANDA_NFSE = "S";
     // The queries the selected provider offers.

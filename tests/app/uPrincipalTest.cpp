@@ -341,7 +341,11 @@ TEST(uPrincipal, ParameterRowsMissingOrSet) {
   TfrmPrincipal frm(r.janela, r.clock, r.sleeper, fx.dir.str());
   frm.FormCreate({"6"});
   ASSERT_TRUE(frm.pConectBD());
-  EXPECT_TRUE(frm.ConfigurarComponente());
+  // The branch's environment is NULL: every parameter and field is read, then the run stops.
+  EXPECT_FALSE(frm.ConfigurarComponente());
+  EXPECT_EQ(r.err.str(), "A coluna FILIAL.AMBIENTE_NFSE (nota 0, filial 6) tem NULL, que não é um ambiente de "
+                         "emissão: use 1 (produção) ou 2 (homologação). Corrija esse valor no cadastro da filial e "
+                         "emita a nota de novo.\n");
   EXPECT_EQ(frm.vTipoNFSE, "BETHA");
   EXPECT_EQ(frm.vTIPO_EMISSAO_NFSE, "T");  // no row
   EXPECT_EQ(frm.vSALAO_PARCEIRO_NAO_DEDUZIR, "S");
@@ -418,6 +422,7 @@ TEST(uPrincipal, JsonPathStopsOnlyWithoutCityAndState) {
   {
     TRun r;
     TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+    fx.db->Execute("UPDATE FILIAL SET AMBIENTE_NFSE = 1 WHERE COD_FILIAL = 6");
     EXPECT_EQ(frm.Executar({"6"}), 0);
     EXPECT_EQ(r.err.str(), "");
     EXPECT_EQ(frm.ciclos.size(), 1u);
@@ -836,7 +841,7 @@ TEST(uPrincipal, MunicipalityListOfTheGuideAgreesWithTheEmitter) {
   }
 }
 
-TEST(uPrincipal, ComponentStateOnlyFromCapitalAbbreviationsAndProductionUnlessTwo) {
+TEST(uPrincipal, ComponentStateOnlyFromCapitalAbbreviationsAndProductionForOne) {
   {
     TJanelaConfigurada j("ISS.NET", 5103403, "mt");
     // Settings left by an earlier use are replaced, not kept.
@@ -845,7 +850,7 @@ TEST(uPrincipal, ComponentStateOnlyFromCapitalAbbreviationsAndProductionUnlessTw
     danfse.Logo = "logo.png";
     danfse.Prefeitura = "Prefeitura";
     danfse.Prestador().Logo = "prestador.png";
-    j.frm->vAmbienteNFSE = 0;
+    j.frm->vAmbienteNFSE = 1;
     j.frm->ConfigurarComponenteVexa();
     EXPECT_EQ(j.frm->VexaNFSeX1->Configuracoes().WebServices().UF(), "SP");
     EXPECT_EQ(j.frm->VexaNFSeX1->Configuracoes().WebServices().Ambiente, vexa::taProducao);
