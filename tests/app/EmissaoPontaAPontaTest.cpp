@@ -3387,12 +3387,14 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     conferir("Código do Município [5103403] não Encontrado.", e.memo);
     EXPECT_NE(e.memo.find("Procurado no catálogo da instalação " + catalogo.string() + "."), std::string::npos) << e.memo;
   }
-  {
-    // A code of the settings file with a comment after it.
+  for (const char* acrescimo : {"\n[PadraoNacional]\nCSTPisCofins=01   ; o CST\n",
+                                "\n[PadraoNacional]\nCSTPisCofins=\n\n[PadraoNacional]\nCSTPisCofins=01\n"}) {
+    // A code of the settings file with a comment after it; a section written twice.
+    SCOPED_TRACE(acrescimo);
     TEmissor e("COPLAN");
-    conf(e, "\n[PadraoNacional]\nCSTPisCofins=01   ; o CST\n");
+    conf(e, acrescimo);
     e.Executar();
-    conferir("Comentário no valor de [PadraoNacional] CSTPisCofins", e.dialogos);
+    conferir("Não foi possível usar o arquivo de configuração", e.dialogos);
   }
 }
 

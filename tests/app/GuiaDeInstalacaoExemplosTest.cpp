@@ -15,6 +15,9 @@
 //   ```sh   run when it needs no administrator, network or build (kRodados); every other
 //           one is listed in kNaoRodados with the reason.
 //   ```     (no language) what the program or the demo prints, not a thing to copy.
+//
+// The settings file of section 2.2 with section 6.2's block added at its end, as the guide
+// says, is one file the program reads whole.
 #include <gtest/gtest.h>
 #include <curl/curl.h>
 #include <sqlite3.h>
@@ -49,6 +52,7 @@ struct TBloco {
   std::string linguagem;  // the fence's info string
   std::string texto;      // the lines between the fences, each ending in '\n'
   int linha = 0;          // the guide's line of the opening fence
+  std::string secao;      // the heading of the guide's section it is in ("### 2.2 ...")
   std::string Primeira() const { return texto.substr(0, texto.find('\n')); }
   std::string Nome() const { return "the guide's " + linguagem + " block at line " + std::to_string(linha); }
 };
@@ -60,13 +64,15 @@ std::vector<TBloco> BlocosDoGuia() {
   std::vector<TBloco> r;
   TBloco* aberto = nullptr;
   int n = 0;
+  std::string secao;
   for (std::string l; std::getline(in, l);) {
     ++n;
+    if (!aberto && l.rfind("#", 0) == 0) secao = l;
     if (l.rfind("```", 0) == 0) {
       if (aberto) {
         aberto = nullptr;
       } else {
-        r.push_back(TBloco{vexa::Trim(l.substr(3)), "", n});
+        r.push_back(TBloco{vexa::Trim(l.substr(3)), "", n, secao});
         aberto = &r.back();
       }
     } else if (aberto) {
@@ -130,11 +136,12 @@ bool EnderecoValido(const std::string& AEndereco) {
   return web;
 }
 
-// A settings block: the program loads it, and takes each value as printed.
-void ConferirConfiguracao(const TBloco& b) {
+// The settings ATexto (a block, or blocks put together as the guide says): the program
+// loads it, and takes each value as printed.
+void ConferirConfiguracao(const std::string& ATexto) {
   testsupport::TempDir dir;
   const fs::path arquivo = dir / quorvane::kArquivoConfig;
-  testsupport::WriteFile(arquivo, b.texto);
+  testsupport::WriteFile(arquivo, ATexto);
   ASSERT_EQ(::chmod(arquivo.c_str(), 0600), 0);
   quorvane::TQuorvaneConfig c;
   ASSERT_NO_THROW(c = quorvane::TQuorvaneConfig::Carregar(arquivo.string()));
@@ -152,8 +159,12 @@ void ConferirConfiguracao(const TBloco& b) {
       {{"FusoHorario", "Deslocamento"}, &C::DeslocamentoFusoHorario},
       {{"PadraoNacional", "CSTPisCofins"}, &C::CSTPisCofins},
       {{"PadraoNacional", "BasePisCofins"}, &C::BasePisCofins},
+      {{"PadraoNacional", "PercentualTributosSN"}, &C::PercentualTributosSN},
+      {{"PadraoNacional", "PercentualTributosFederais"}, &C::PercentualTributosFederais},
+      {{"PadraoNacional", "PercentualTributosEstaduais"}, &C::PercentualTributosEstaduais},
+      {{"PadraoNacional", "PercentualTributosMunicipais"}, &C::PercentualTributosMunicipais},
   };
-  for (const auto& [secao, chave, valor] : ChavesDoBloco(b.texto)) {
+  for (const auto& [secao, chave, valor] : ChavesDoBloco(ATexto)) {
     SCOPED_TRACE("[" + secao + "] " + chave);
     if (valor.empty()) continue;  // the default
     if (const auto it = campos.find({secao, chave}); it != campos.end()) {
@@ -353,7 +364,7 @@ TEST(GuiaDeInstalacao, EveryExampleBlockWorksAsPrinted) {
       });
       ++porTipo[conf ? "settings" : "catalogue"];
       if (conf)
-        ConferirConfiguracao(b);
+        ConferirConfiguracao(b.texto);
       else
         ConferirCatalogo(b);
     } else if (b.linguagem == "sql") {
@@ -383,4 +394,22 @@ TEST(GuiaDeInstalacao, EveryExampleBlockWorksAsPrinted) {
   EXPECT_GE(porTipo["settings"], 3);
   EXPECT_GE(porTipo["catalogue"], 2);
   EXPECT_GE(porTipo["sql"], 2);
+}
+
+// The settings file of section 2.2, as printed, with section 6.2's block added at its end as
+// the guide says (after a blank line, or right after the file's last line): one file, every
+// value of both taken as printed, the national keys too.
+TEST(GuiaDeInstalacao, TheSettingsFileWithTheNationalBlockAddedAtItsEnd) {
+  std::vector<TBloco> arquivo, nacional;
+  for (const TBloco& b : BlocosDoGuia()) {
+    if (b.linguagem != "ini") continue;
+    if (b.secao.rfind("### 2.2 ", 0) == 0) arquivo.push_back(b);
+    if (b.secao.rfind("### 6.2 ", 0) == 0 && b.texto.find("\nCSTPisCofins=") != std::string::npos) nacional.push_back(b);
+  }
+  ASSERT_EQ(arquivo.size(), 1u) << "the settings file of section 2.2";
+  ASSERT_EQ(nacional.size(), 1u) << "the [PadraoNacional] block of section 6.2";
+  for (const char* entre : {"\n", ""}) {
+    SCOPED_TRACE(arquivo[0].Nome() + " followed by " + nacional[0].Nome());
+    ConferirConfiguracao(arquivo[0].texto + entre + nacional[0].texto);
+  }
 }
