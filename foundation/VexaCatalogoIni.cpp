@@ -459,12 +459,6 @@ std::string TCatalogoIni::ReadString(std::string_view Section, std::string_view 
   return k == nullptr ? std::string(Default) : k->Value;
 }
 
-uint32_t TCatalogoIni::LinhaDaChave(std::string_view Section, std::string_view Ident) const {
-  const TSection* s = FindSection(Section);
-  const TKey* k = s == nullptr ? nullptr : FindKey(*s, Ident);
-  return k == nullptr ? 0 : k->Linha;
-}
-
 void TCatalogoIni::RecusarValor(std::string_view Section, std::string_view Ident, const std::string& Causa) const {
   const TSection* s = FindSection(Section);
   const TKey* k = s == nullptr ? nullptr : FindKey(*s, Ident);

@@ -97,9 +97,6 @@ public:
   // The file whose whole content is Bytes (empty: a file without lines), read by Regras: a
   // line that cannot be read as written raises, naming the file and the line.
   static std::shared_ptr<const TCatalogoIni> DoArquivoIni(std::string_view Bytes, TRegrasArquivoIni Regras);
-  // The line of the file that holds Section's Ident; 0 when there is none (or the text was
-  // read from no file).
-  uint32_t LinhaDaChave(std::string_view Section, std::string_view Ident) const;
   // Refuses the value of Section's Ident (a key of the file read) as a line of it is refused:
   // "Não foi possível usar o <Nome> <Caminho>: linha N ("Ident=value"): <Causa>. <Conselho>"
   // (a secret value quoted as "********"). Raises EVexaDFeException.

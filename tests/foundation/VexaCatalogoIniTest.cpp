@@ -302,10 +302,8 @@ TEST(CatalogoIni, AnInstallersFileIsReadByTheSameRulesNamedAsItsRulesSay) {
   const auto c = TCatalogoIni::DoArquivoIni("; conta\n[Conta]\nNome=Loja ; 2\nSenha=a ;b\n[Uso]\nModo=X\n", regras);
   EXPECT_EQ(c->ReadString("Conta", "Nome"), "Loja ; 2");
   EXPECT_EQ(c->ReadString("Conta", "Senha"), "a ;b");
-  EXPECT_EQ(c->LinhaDaChave("uso", "MODO"), 6u);
-  EXPECT_EQ(c->LinhaDaChave("Uso", "Outro"), 0u);
   EXPECT_EQ(c->Origem(), "arquivo de teste /pasta/teste.conf");
-  EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { c->RecusarValor("Uso", "Modo", "Modo é A ou B"); }),
+  EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { c->RecusarValor("uso", "MODO", "Modo é A ou B"); }),
             inicio + "linha 6 (\"Modo=X\"): Modo é A ou B. Corrija-o.");
   EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { c->RecusarValor("Conta", "Senha", "curta"); }),
             inicio + "linha 4 (\"Senha=********\"): curta. Corrija-o.");
