@@ -514,7 +514,7 @@ void NoSqlite3(const fs::path& ABanco, const std::string& ASql, const fs::path& 
 
 // Every SQL block of the guide names its database. The table's statement of each database
 // is the one the program runs itself; the statements that free a pending note are the
-// same for both, in one transaction each. Run with sqlite3 as printed: the table they make
+// same for both, in one transaction each, each form with its guard. Run with sqlite3 as printed: the table they make
 // takes the program's records, and each kind of pending note (marked, with or without
 // protocol and record; a protocol without the mark) is freed whole, and then sent once.
 TEST(GuiaDeInstalacao, StatementsOfTheSendRecordWorkAsPrinted) {
@@ -533,12 +533,24 @@ TEST(GuiaDeInstalacao, StatementsOfTheSendRecordWorkAsPrinted) {
       if (lite) criar.push_back(b.texto);
       continue;
     }
-    // A SQL Server block is followed by its SQLite twin: the same statements.
+    // A SQL Server block is followed by its SQLite twin: the same statements, each form
+    // with what makes it change all or nothing on its database (SQL Server: the
+    // transaction undone on any error, the record's DELETE only where its table exists;
+    // SQLite: the note's UPDATE only where the table exists, so that the DELETE that
+    // fails without it leaves nothing done).
     if (!lite) {
       ASSERT_LT(i + 1, blocos.size());
       ASSERT_EQ(blocos[i + 1].banco, "-- SQLite");
+      const std::regex guardaServidor("SET XACT_ABORT ON;\\s*|IF OBJECT_ID\\('QUORVANE_ENVIO', 'U'\\) IS NOT NULL\\s*");
+      const std::regex guardaSqlite("\\s*AND EXISTS \\(SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = "
+                                    "'QUORVANE_ENVIO' COLLATE NOCASE\\)");
+      EXPECT_EQ(std::distance(std::sregex_iterator(b.texto.begin(), b.texto.end(), guardaServidor),
+                              std::sregex_iterator()),
+                2);
+      EXPECT_TRUE(std::regex_search(blocos[i + 1].texto, guardaSqlite));
       std::string comoSqlite = std::regex_replace(b.texto, std::regex("(BEGIN|COMMIT) TRANSACTION;"), "$1;");
-      EXPECT_EQ(Normalizado(comoSqlite), Normalizado(blocos[i + 1].texto));
+      EXPECT_EQ(Normalizado(std::regex_replace(comoSqlite, guardaServidor, "")),
+                Normalizado(std::regex_replace(blocos[i + 1].texto, guardaSqlite, "")));
       EXPECT_NE(b.texto.find("BEGIN TRANSACTION;"), std::string::npos);
       EXPECT_NE(b.texto.find("COMMIT TRANSACTION;"), std::string::npos);
       continue;

@@ -1012,12 +1012,15 @@ TEST(PontaAPonta, InstallationCatalogueIsReadAsWrittenOrRefusedNamingTheLine) {
        }},
       {"the guide's old example: a comment after the address",
        [&](std::string& t) {
-         const size_t fim = t.find('\n', t.find("ProRecepcionar=", t.find(secao)));
+         const size_t chave = t.find("ProRecepcionar=", t.find(secao));
+         const size_t fim = t.find('\n', chave);
+         const std::string endereco = t.substr(chave + 15, fim - chave - 15);
          t.insert(fim, "      ; endereço de produção");
          return std::make_pair("linha " + linha(t, "      ; endereço de produção") + " (",
-                               "o valor da chave ProRecepcionar tem um comentário depois dele (\"; endereço de "
-                               "produção\"): no catálogo o \";\" só começa um comentário no começo da linha; ponha o "
-                               "comentário numa linha só dele");
+                               "o valor da chave ProRecepcionar da seção [5103403] tem um comentário depois dele (\"; "
+                               "endereço de produção\"): o \";\" só começa um comentário no começo da linha; ponha o "
+                               "comentário numa linha só dele, acima da chave, e deixe nela só o valor (\"" +
+                                   endereco + "\")");
        }},
       {"UTF-16 without its mark",
        [&](std::string& t) {
@@ -1025,7 +1028,7 @@ TEST(PontaAPonta, InstallationCatalogueIsReadAsWrittenOrRefusedNamingTheLine) {
          for (char c : t) u += std::string(1, c) + '\0';
          t = u;
          return std::make_pair(std::string("linha 1: "),
-                               "tem um byte nulo (0), que não há num texto: salve o catálogo como Windows-1252 ou UTF-8 "
+                               "tem um byte nulo (0), que não há num texto: salve o arquivo como Windows-1252 ou UTF-8 "
                                "(um arquivo UTF-16 precisa começar com a sua marca, o BOM)");
        }},
   };
@@ -3386,12 +3389,14 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     conferir("Código do Município [5103403] não Encontrado.", e.memo);
     EXPECT_NE(e.memo.find("Procurado no catálogo da instalação " + catalogo.string() + "."), std::string::npos) << e.memo;
   }
-  {
-    // A code of the settings file with a comment after it.
+  for (const char* acrescimo : {"\n[PadraoNacional]\nCSTPisCofins=01   ; o CST\n",
+                                "\n[PadraoNacional]\nCSTPisCofins=\n\n[PadraoNacional]\nCSTPisCofins=01\n"}) {
+    // A code of the settings file with a comment after it; a section written twice.
+    SCOPED_TRACE(acrescimo);
     TEmissor e("COPLAN");
-    conf(e, "\n[PadraoNacional]\nCSTPisCofins=01   ; o CST\n");
+    conf(e, acrescimo);
     e.Executar();
-    conferir("Comentário no valor de [PadraoNacional] CSTPisCofins", e.dialogos);
+    conferir("Não foi possível usar o arquivo de configuração", e.dialogos);
   }
 }
 

@@ -998,9 +998,9 @@ TEST(uPrincipal, OdbcConnectionStringOfTheDataLinkFile) {
 }
 
 // A fault of the settings file (an encoding that is none, an offset that is none, a file
-// others may read, a code or an address with a comment after it) stops the start-up with its
-// own message, naming the key, the file and the line: no database server was looked for,
-// and the message does not say one was not found.
+// others may read, a code or an address with a comment after it, a section written twice)
+// stops the start-up with its own message, naming the key, the file and the line: no
+// database server was looked for, and the message does not say one was not found.
 TEST(uPrincipal, SettingsFileFaultsAreNotConnectionErrors) {
   const struct {
     const char* conteudo;
@@ -1020,14 +1020,22 @@ TEST(uPrincipal, SettingsFileFaultsAreNotConnectionErrors) {
       {"[BancoDados]\nUsuario=sa\n\n[PadraoNacional]\n; o PIS e a COFINS\nCSTPisCofins=01            ; o CST do "
        "PIS/COFINS, 2 dígitos (01, 02, ..., 49, 99)\nBasePisCofins=ValorServicos\n",
        0600,
-       "Comentário no valor de [PadraoNacional] CSTPisCofins na linha 6 do arquivo de configuração " + std::string("@") +
-           "/quorvane.conf: \"01            ; o CST do PIS/COFINS, 2 dígitos (01, 02, ..., 49, 99)\". Num arquivo INI "
-           "o \";\" só começa um comentário no começo da linha: ponha \"; o CST do PIS/COFINS, 2 dígitos (01, 02, ..., "
-           "49, 99)\" numa linha só dele, acima da chave, e deixe nela só o valor (\"01\")."},
+       "Não foi possível usar o arquivo de configuração @/quorvane.conf: linha 6 (\"CSTPisCofins=01            ; o CST "
+       "do PIS/COFINS, 2 dígitos …\"): o valor da chave CSTPisCofins da seção [PadraoNacional] tem "
+       "um comentário depois dele (\"; o CST do PIS/COFINS, 2 dígitos (01, 02, ..., 49, 99)\"): o \";\" só começa um "
+       "comentário no começo da linha; ponha o comentário numa linha só dele, acima da chave, e deixe nela só o valor "
+       "(\"01\"). Corrija o arquivo."},
       {"[schemas]\r\nValidar=N\t; sem validar\r\n", 0600,
-       "Comentário no valor de [Schemas] Validar na linha 2 do arquivo de configuração @/quorvane.conf: \"N"},
+       "Não foi possível usar o arquivo de configuração @/quorvane.conf: linha 2 (\"Validar=N ; sem validar\"): o "
+       "valor da chave Validar da seção [schemas] tem um comentário depois dele"},
       {"[ServidorHospedado]\nHost=banco.salao ;o servidor\nSenha=a ;b\n", 0600,
-       "Comentário no valor de [ServidorHospedado] Host na linha 2 do arquivo de configuração @/quorvane.conf"},
+       "Não foi possível usar o arquivo de configuração @/quorvane.conf: linha 2 (\"Host=banco.salao ;o servidor\"): "
+       "o valor da chave Host da seção [ServidorHospedado] tem um comentário depois dele"},
+      // A section written twice: the second is not dropped.
+      {"[PadraoNacional]\nCSTPisCofins=\n\n[PadraoNacional]\nCSTPisCofins=01\n", 0600,
+       "Não foi possível usar o arquivo de configuração @/quorvane.conf: linha 4 (\"[PadraoNacional]\"): a seção "
+       "[PadraoNacional] aparece de novo (ela começa na linha 1): cada seção aparece uma vez só; junte as linhas das "
+       "duas. Corrija o arquivo."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.conteudo);
