@@ -323,9 +323,10 @@ TEST(PontaAPontaNacionalRegras, DescriptionGoesWholeOrStopsTheNote) {
 }
 
 // The lines and banners of a run on the national standard speak of the national service:
-// a refusal before sending says nothing was sent to it; a send answered with HTTP 500
-// leaves the note waiting for its answer (banner and line), and the next run asks for the
-// DPS and sends it once.
+// a refusal before sending says nothing was sent to it; a send answered with HTTP 500 and
+// the service's JSON says the status beside the service's message and leaves the note
+// waiting for its answer (banner and line), and the next run asks for the DPS and sends it
+// once.
 TEST(PontaAPontaNacionalRegras, LinesAndBannersSpeakOfTheNationalService) {
   QV_REQUIRE_FAMILIAS();
   TEmissor e("SAATRI");
@@ -348,6 +349,11 @@ TEST(PontaAPontaNacionalRegras, LinesAndBannersSpeakOfTheNationalService) {
                                       quorvane::kBannerEnviandoDps, quorvane::kBannerAguardandoNacional}));
   ConferirLinhaDoGuia("A nota 42 ficou aguardando a resposta do serviço nacional", e.memo);
   EXPECT_EQ(e.memo.find("prefeitura"), std::string::npos) << e.memo;
+  // The service's JSON under HTTP 500: its message, and the status, as a gateway's page
+  // gives it; no NFS-e was looked for in it.
+  EXPECT_NE(e.memo.find("E9999"), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find("Erro de Conexão: erro no servidor (HTTP 500)"), std::string::npos) << e.memo;
+  EXPECT_EQ(e.memo.find("X203"), std::string::npos) << e.memo;
 
   e.m.Modo("emitir");
   const size_t antes = e.m.TamanhoDiario();
