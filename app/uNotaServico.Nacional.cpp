@@ -9,9 +9,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PadraoNacional.Comum.hpp"
+#include "PadraoNacional.GravarXml.hpp"
+#include "PadraoNacional.Incidencia.hpp"
 #include "QuorvaneConfig.hpp"
 #include "VexaBase.hpp"
+#include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.Math.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -554,8 +559,23 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
     Recusar(f, "a coluna " + ColunaDaNota(f, "ItemListaServico") + " tem \"" + nacional +
                    "\", e a DPS nacional leva nela o código de tributação nacional do serviço (cTribNac), "
                    "com 6 dígitos (por exemplo 060101: barbearia, cabeleireiros, manicuros e pedicuros).");
-  static const TTexto kDescricao{"Discriminacao", "xDescServ", 2000};
-  ConferirTamanho(f, kDescricao, ADiscriminacao);
+  // The description is measured as the DPS carries it: each line break one "|", without
+  // accents and repeated blanks.
+  {
+    const vexa::TConfiguracoesNFSe& conf = f.VexaNFSeX1->Configuracoes();
+    const std::string dps = TNFSeW_PadraoNacional::DescricaoDaDps(
+        ADiscriminacao, conf.WebServices().QuebradeLinha, QuebraDeLinhaPadraoNacional, conf.Geral().RetirarAcentos,
+        conf.Geral().RetirarEspacos);
+    constexpr size_t kMaximo = 2000;
+    const size_t n = Caracteres(dps);
+    const size_t naNota = Caracteres(ADiscriminacao);
+    if (n > kMaximo)
+      Recusar(f, "a coluna " + ColunaDaNota(f, "Discriminacao") + " tem " + std::to_string(naNota) + " caracteres" +
+                     (n != naNota ? " (" + std::to_string(n) + " na DPS, com cada quebra de linha como um \"" +
+                                        QuebraDeLinhaPadraoNacional + "\")"
+                                  : std::string()) +
+                     ", e o campo xDescServ da DPS nacional leva até " + std::to_string(kMaximo) + ".");
+  }
   std::string municipal = Trim(c.Txt("CodigoTributacaoMunicipio"));
   if (!municipal.empty() && !SoDigitos(municipal, 3, 3)) {
     f.AdicionarLog("ATENÇÃO: " + ColunaDaNota(f, "CodigoTributacaoMunicipio") + " da nota " +

@@ -205,7 +205,7 @@ void TVexaNFSeProviderPadraoNacional::Configuracao() {
   TVexaNFSeProviderProprio::Configuracao();
 
   TConfigGeral& g = ConfigGeral();
-  g.QuebradeLinha = "|";
+  g.QuebradeLinha = QuebraDeLinhaPadraoNacional;
   g.ModoEnvio = meUnitario;
   g.ConsultaLote = false;
   for (TFormatoArq* f : {&g.FormatoArqEnvio, &g.FormatoArqRetorno, &g.FormatoArqEnvioSoap, &g.FormatoArqRetornoSoap})

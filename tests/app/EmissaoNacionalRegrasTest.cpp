@@ -17,6 +17,7 @@
 #include "EmissaoPontaAPontaTeste.hpp"
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "uPrincipal.hpp"
 
 using namespace pontaaponta;
@@ -320,6 +321,17 @@ TEST(PontaAPontaNacionalRegras, DescriptionGoesWholeOrStopsTheNote) {
   Parada(e, Rodar(e, "Discriminacao = '" + longa + "x'", "1", kTributos),
          {"NOTA_SERVICO.Discriminacao tem 2001 caracteres", "xDescServ", "até 2000"});
   EXPECT_EQ(e.memo.find("ATENÇÃO: o campo Discriminacao"), std::string::npos) << e.memo;
+
+  // Two lines: the CR LF between them is one "|" in the DPS, so 2,001 characters of the
+  // note are 2,000 there.
+  const std::string linha1 = longa.substr(0, vexa::Utf8ByteOffset(longa, 1000));
+  const std::string linha2 = longa.substr(vexa::Utf8ByteOffset(longa, 1001));
+  const std::string duasLinhas = "Discriminacao = '" + linha1 + "' || char(13) || char(10) || '" + linha2;
+  ASSERT_EQ(Rodar(e, duasLinhas + "'", "1", kTributos), 0) << e.memo;
+  ConferirDps(Emitida(e), {{"serv/cServ/xDescServ", semAcentos.substr(0, 1000) + "|" + semAcentos.substr(1001)}});
+  Parada(e, Rodar(e, duasLinhas + "x'", "1", kTributos),
+         {"NOTA_SERVICO.Discriminacao tem 2002 caracteres (2001 na DPS, com cada quebra de linha como um \"|\")",
+          "até 2000"});
 }
 
 // The lines and banners of a run on the national standard speak of the national service:
