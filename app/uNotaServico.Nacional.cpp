@@ -246,6 +246,43 @@ TDadosTomador Tomador(const TfrmPrincipal& f, const TLinha& c, const std::string
   return t;
 }
 
+// ---- The municipality of incidence
+
+// Whether the municipality where the ISSQN of the service is due (the LC 116/2003, art.
+// 3, by the subitem of its national code ANacional) is on the national system: its
+// register then gives the rate of a provider outside the Simples Nacional, and the DPS
+// states none (the service refuses it). Due at the provider's establishment (the general
+// rule): the branch's municipality, on the national standard on this route. Due where the
+// service is provided (ALocal) or at the taker's establishment (its municipality): on the
+// national system when it is the branch's or the catalogue puts it there. A rule that
+// names no one municipality the note states stops the note.
+bool IncidenciaNoPadraoNacional(TfrmPrincipal& f, const std::string& ANacional, const std::string& ALocal,
+                                const TDadosTomador& ATomador) {
+  const TIncidenciaSubitem regra = IncidenciaDoServico(ANacional);
+  const auto lei = [&] {
+    return "o ISS do subitem " + std::string(regra.Subitem) + " (" + ColunaDaNota(f, "ItemListaServico") + " " +
+           ANacional + ") é devido conforme a " + std::string(regra.BaseLegal) + " (\"" + std::string(regra.Nota) +
+           "\"), e a DPS nacional de uma filial não optante do Simples Nacional leva a alíquota (pAliq) conforme "
+           "o município de incidência esteja ou não no padrão nacional";
+  };
+  std::string municipio;
+  switch (regra.Local) {
+    case TLocalIncidencia::EstabelecimentoPrestador: return true;
+    case TLocalIncidencia::LocalDaPrestacao: municipio = ALocal; break;
+    case TLocalIncidencia::EstabelecimentoTomador:
+      municipio = ATomador.Endereco.CodigoMunicipio;
+      if (municipio.empty())
+        Recusar(f, lei() + ": a nota não diz o município do tomador (" + ColunaDaNota(f, "CodigoMunicipioTomador") +
+                       "). Informe o endereço do tomador.",
+                " Execute de novo depois de corrigir.");
+      break;
+    case TLocalIncidencia::ProporcionalExtensao:
+      Recusar(f, lei() + ", e esse serviço não tem um município de incidência só.",
+              " Emita essa nota pelo portal nacional.");
+  }
+  return municipio == IntToStr(f.vMunicipioIBGE) || f.MunicipioNoPadraoNacional(StrToInt64(municipio));
+}
+
 // ---- Amounts
 
 // The settings of the national DPS in quorvane.conf, and where they are for the messages.
@@ -384,8 +421,9 @@ TtpRetPisCofins RetencaoPisCofins(bool APis, bool ACofins, bool ACsll) {
 struct TIssqn {
   TtribISSQN Tributacao = tiOperacaoTributavel;
   TnfseRegimeEspecialTributacao Regime = retNenhum;
-  // The provider is outside the Simples Nacional and the municipality of incidence (the
-  // place of service) is in the national system: its register gives the rate, not the DPS.
+  // The provider is outside the Simples Nacional and the municipality of incidence (where
+  // the law says the ISSQN of the service is due) is on the national system: its register
+  // gives the rate, not the DPS.
   bool AliquotaDoCadastro = false;
 };
 
@@ -584,14 +622,14 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
     municipal.clear();
   }
 
-  // The municipality of incidence, the place of service, is in the national system when it
-  // is the branch's (this route's) or the catalogue puts it there.
+  // The rate of a provider outside the Simples Nacional whose ISSQN the service computes
+  // comes from the register of the municipality of incidence when that one is on the
+  // national system.
   TIssqn issqn;
   issqn.Tributacao = tributacao;
   issqn.Regime = regime;
-  issqn.AliquotaDoCadastro =
-      optante == osnNaoOptante &&
-      (local == IntToStr(f.vMunicipioIBGE) || f.MunicipioNoPadraoNacional(StrToInt64(local)));
+  issqn.AliquotaDoCadastro = optante == osnNaoOptante && tributacao == tiOperacaoTributavel && regime == retNenhum &&
+                             IncidenciaNoPadraoNacional(f, nacional, local, tomador);
   const TConfiguracaoNacional configuracao = ConfiguracaoNacional(f);
   const TValoresDps valores = Valores(f, c, issqn, configuracao);
   const TtotTrib totTrib = TotalDosTributos(f, optante, configuracao);

@@ -256,6 +256,77 @@ TEST(PontaAPontaNacionalRegras, WithheldIssAndWithholdingCodesAsTheNoteStatesThe
   EXPECT_GE(ConferirDPSSalvas(e.pasta), emitidas);
 }
 
+// The municipality where the ISSQN is due is the one the law names for the service's
+// subitem (LC 116/2003, art. 3): the provider's establishment for most, the place of
+// service or the taker's establishment for the subitems the law sends there. A branch
+// outside the Simples Nacional states the rate only when that municipality is not on the
+// national system (its register gives the rate otherwise); an optant states it wherever
+// the ISSQN is due. A subitem whose ISSQN no one municipality of the note takes stops the
+// note of a branch outside the Simples Nacional. The NFS-e names the municipality of
+// incidence the service decided by the same rule.
+TEST(PontaAPontaNacionalRegras, TheRateGoesByTheMunicipalityWhereTheLawSaysTheIssIsDue) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  ParaOPadraoNacional(e, "COPLAN");
+  const std::string filial = "5103403";    // Cuiabá, on the national standard (this route)
+  const std::string outro = "5108402";     // Várzea Grande, on it in the installation's catalogue
+  const std::string foraDele = "3550308";  // São Paulo, not in it
+  const std::string semEndereco =
+      ", EnderecoTomador = NULL, NumeroTomador = NULL, ComplementoTomador = NULL, BairroTomador = NULL, "
+      "CodigoMunicipioTomador = NULL, CepTomador = NULL";
+  // A taker's locality in São Paulo (the demo's taker is in the branch's city, locality 2).
+  e.Db()->Execute("INSERT INTO LOCALIDADE VALUES (3, 1, 'Sao Paulo', NULL, " + foraDele + ")");
+  fs::copy_file(e.pasta / "velmor.db", e.dir / "velmor.modelo.db", fs::copy_options::overwrite_existing);
+  const struct {
+    const char* nome;
+    std::string sql;
+    const char* regime;
+    std::string incidencia;               // empty: the note stops
+    bool aliquota;                        // pAliq 2.00 in the DPS
+    std::vector<std::string> citados = {};
+  } casos[] = {
+      {"06.01 provided off the national system: due at the branch's", "MunicipioPrestacaoServico = '" + foraDele + "'",
+       "3", filial, false},
+      {"06.01 provided in another municipality on it: due at the branch's",
+       "MunicipioPrestacaoServico = '" + outro + "'", "3", filial, false},
+      {"07.10 provided off the national system: due there",
+       "ItemListaServico = '071002', MunicipioPrestacaoServico = '" + foraDele + "'", "3", foraDele, true},
+      {"07.10 provided in another municipality on it: due there",
+       "ItemListaServico = '071002', MunicipioPrestacaoServico = '" + outro + "'", "3", outro, false},
+      {"17.05 for a taker in the branch's city: due there", "ItemListaServico = '170501', MunicipioPrestacaoServico = '" +
+                                                                 foraDele + "'",
+       "3", filial, false},
+      {"17.05 for a taker off the national system: due there", "ItemListaServico = '170501', CodigoMunicipioTomador = 3",
+       "3", foraDele, true},
+      {"17.05 without the taker's municipality", "ItemListaServico = '170501'" + semEndereco, "3", "", false,
+       {"o ISS do subitem 17.05 (NOTA_SERVICO.ItemListaServico 170501)", "LC 116/2003 art. 3 XX",
+        "NOTA_SERVICO.CodigoMunicipioTomador"}},
+      {"22.01: due along the road", "ItemListaServico = '220101'", "3", "", false,
+       {"o ISS do subitem 22.01 (NOTA_SERVICO.ItemListaServico 220101)", "LC 116/2003 art. 3 § 2º",
+        "não tem um município de incidência só", "portal nacional"}},
+      {"an optant's rate goes wherever the ISSQN is due", "MunicipioPrestacaoServico = '" + outro + "'", "1", filial,
+       true},
+  };
+  int emitidas = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const int rc = Rodar(e, c.sql, c.regime, kTributos);
+    if (c.incidencia.empty()) {
+      Parada(e, rc, c.citados);
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << e.memo;
+    const auto dps = Emitida(e);
+    ++emitidas;
+    ConferirDps(dps, {c.aliquota ? std::pair<std::string, std::string>{"valores/trib/tribMun/pAliq", "2.00"}
+                                 : std::pair<std::string, std::string>{"-valores/trib/tribMun/pAliq", ""}});
+    EXPECT_EQ(DaNFSe(e, "cLocIncid"), c.incidencia);
+    EXPECT_EQ(DaNFSe(e, "vISSQN"), "3.00");
+    EXPECT_EQ(ValorLiquido(e.NotaDb().at("XML")), "150.00");
+  }
+  EXPECT_GE(ConferirDPSSalvas(e.pasta), emitidas);
+}
+
 // The note's nature: taxable in the municipality or outside it (or none stated) goes as a
 // taxable operation; immune in the DPS's own form, without rate, ISS or special regime; an
 // exemption or a suspended exigibility, which the DPS states with numbers the note does
