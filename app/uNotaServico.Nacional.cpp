@@ -466,7 +466,17 @@ TValoresDps Valores(TfrmPrincipal& f, const TLinha& c, const TIssqn& AIssqn, con
   const bool retido = issRetido == 1;
   const bool tributavel = AIssqn.Tributacao == tiOperacaoTributavel;
   const bool calculado = tributavel && AIssqn.Regime == retNenhum;
-  v.Aliquota = c.Valor("AliquotaServicos");
+  const std::string colunaAliquota = ColunaDaNota(f, "AliquotaServicos");
+  // The rate as the DPS carries it, with two decimals, as the service's rates are (the
+  // DPS's pAliq and the register's): one stated with more stops the note wherever it
+  // counts, as the DPS's rate or as the one the withholding is checked by. The checks and
+  // their messages use the rate the DPS would carry.
+  const double aliquota = c.Valor("AliquotaServicos");
+  v.Aliquota = static_cast<double>(ValorEscrito(aliquota, 2)) / 100.0;
+  if (calculado && (!AIssqn.AliquotaDoCadastro || retido) && CompararValores(aliquota, v.Aliquota, 4) != 0)
+    Recusar(f, "a coluna " + colunaAliquota + " tem " + FormatFloatBr(aliquota, "0.00##") +
+                   ", e o serviço nacional calcula o ISS com uma alíquota de 2 casas decimais (a da DPS, pAliq, ou a "
+                   "do cadastro do município): informe a alíquota com 2 casas.");
   v.tribMun.tribISSQN = AIssqn.Tributacao;
   v.tribMun.tpRetISSQN = retido ? trRetidoPeloTomador : trNaoRetido;
   v.tribMun.pAliq =
@@ -478,7 +488,6 @@ TValoresDps Valores(TfrmPrincipal& f, const TLinha& c, const TIssqn& AIssqn, con
   const double valorRetido = c.Valor("ValorISSRetido");
   const std::string colunaRetido = ColunaDaNota(f, "ISSRetido");
   const std::string colunaValor = ColunaDaNota(f, "ValorISSRetido");
-  const std::string colunaAliquota = ColunaDaNota(f, "AliquotaServicos");
   if (!retido && CompararValores(valorRetido, 0, kCampoValor.Casas) != 0)
     Recusar(f, "a coluna " + colunaValor + " tem " + Dinheiro(valorRetido) + " e " + colunaRetido + " tem " +
                    IntToStr(issRetido) +

@@ -256,6 +256,50 @@ TEST(PontaAPontaNacionalRegras, WithheldIssAndWithholdingCodesAsTheNoteStatesThe
   EXPECT_GE(ConferirDPSSalvas(e.pasta), emitidas);
 }
 
+// The rate goes with the two decimals the DPS and the municipality's register take: a rate
+// stated with more stops the note naming the column wherever it counts (as pAliq, or as the
+// rate the withheld ISS is checked by), before any withheld value is compared with it; a
+// rate the DPS carries as stated goes, and the withheld ISS is checked by it.
+TEST(PontaAPontaNacionalRegras, ARateOfMoreThanTwoDecimalsStopsTheNoteWhereItCounts) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("FIORILLI");
+  ParaOPadraoNacional(e, "FIORILLI");
+  const std::vector<std::string> tresCasas = {"NOTA_SERVICO.AliquotaServicos tem 2,755", "2 casas decimais"};
+  const struct {
+    const char* nome;
+    const char* sql;
+    const char* regime;
+    std::vector<std::pair<std::string, std::string>> dps;  // empty: the note stops
+    const char* liquido;
+  } casos[] = {
+      {"the DPS's rate", "AliquotaServicos = 2.755", "1", {}, ""},
+      {"the DPS's rate, withheld as the stated rate gives", "AliquotaServicos = 2.755, ISSRetido = 1, ValorISSRetido = 4.13",
+       "1", {}, ""},
+      {"the DPS's rate, withheld as the rounded rate gives",
+       "AliquotaServicos = 2.755, ISSRetido = 1, ValorISSRetido = 4.14", "1", {}, ""},
+      {"the register's rate, withheld", "AliquotaServicos = 2.755, ISSRetido = 1, ValorISSRetido = 4.13", "3", {}, ""},
+      {"the register's rate, not withheld: the note's counts nowhere", "AliquotaServicos = 2.755", "3",
+       {{"-valores/trib/tribMun/pAliq", ""}, {"valores/trib/tribMun/tpRetISSQN", "1"}}, "150.00"},
+      {"two decimals, withheld", "AliquotaServicos = 2.76, ISSRetido = 1, ValorISSRetido = 4.14", "1",
+       {{"valores/trib/tribMun/pAliq", "2.76"}, {"valores/trib/tribMun/tpRetISSQN", "2"}}, "145.86"},
+  };
+  int emitidas = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const int rc = Rodar(e, c.sql, c.regime, kTributos);
+    if (c.dps.empty()) {
+      Parada(e, rc, tresCasas);
+      EXPECT_EQ(e.memo.find("ValorISSRetido tem"), std::string::npos) << e.memo;
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << e.memo;
+    ConferirDps(Emitida(e), c.dps);
+    ++emitidas;
+    EXPECT_EQ(ValorLiquido(e.NotaDb().at("XML")), c.liquido);
+  }
+  EXPECT_GE(ConferirDPSSalvas(e.pasta), emitidas);
+}
+
 // The municipality where the ISSQN is due is the one the law names for the service's
 // subitem (LC 116/2003, art. 3): the provider's establishment for most, the place of
 // service or the taker's establishment for the subitems the law sends there. A branch
