@@ -61,7 +61,7 @@ int64_t Codigo(const TLinha& c, const char* AColuna) {
 // ---- The branch
 
 // The Simples Nacional as the branch's tax-regime code states it (the codes of the NF-e's
-// CRT): 3 not optant, 1 and 2 the ME/EPP, 4 the MEI.
+// CRT): 3 not optant, 1 the ME/EPP, 2 the ME/EPP over the sublimit, 4 the MEI.
 TOptanteSN OptanteDaFilial(const TfrmPrincipal& f) {
   const std::string regime = Trim(f.vRegime);
   if (regime == "1" || regime == "2") return osnOptanteMEEPP;
@@ -69,7 +69,7 @@ TOptanteSN OptanteDaFilial(const TfrmPrincipal& f) {
   if (regime == "4") return osnOptanteMEI;
   Recusar(f, "FILIAL.CODIGO_REGIME_TRIBUTARIO da filial " + IntToStr(f.vCodFilial) + " tem \"" + regime +
                  "\", e a DPS nacional diz a situação da filial perante o Simples Nacional (opSimpNac): "
-                 "use 1 ou 2 (optante ME/EPP), 3 (não optante) ou 4 (optante MEI).");
+                 "use 1 (optante ME/EPP), 2 (optante ME/EPP acima do sublimite), 3 (não optante) ou 4 (optante MEI).");
 }
 
 // The environment the branch states: 1 production, 2 homologation; nothing else is taken
@@ -663,6 +663,10 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
   n.Prestador.Endereco.CodigoMunicipio = IntToStr(f.vMunicipioIBGE);
   n.Prestador.Endereco.UF = UpperCase(Trim(f.vPrestadorUF));
   n.OptanteSN = optante;
+  // An ME/EPP over the Simples Nacional's sublimit (code 2) has its federal taxes in the
+  // Simples Nacional and its ISSQN outside it, as the municipality's law says: the form of
+  // apportionment the DPS states for it (regApTribSN 2). The others state none.
+  n.RegimeApuracaoSN = Trim(f.vRegime) == "2" ? raFederaisSN : raNenhum;
   n.OptanteSimplesNacional = optante == osnNaoOptante ? snNao : snSim;
   n.RegimeEspecialTributacao = regime;
   n.Tomador = tomador;
@@ -727,6 +731,7 @@ constexpr TOrigemDoElemento kOrigens[] = {
     {"", "tpAmb", "FILIAL.AMBIENTE_NFSE"},
     {"", "cLocEmi", "FILIAL.COD_LOCALIDADE (LOCALIDADE.COD_IBGE_CIDADE)"},
     {"", "opSimpNac", "FILIAL.CODIGO_REGIME_TRIBUTARIO"},
+    {"", "regApTribSN", "FILIAL.CODIGO_REGIME_TRIBUTARIO"},
     {"", "regEspTrib", "@RegimeEspecialTributacao"},
     {"", "cLocPrestacao", "@MunicipioPrestacaoServico"},
     {"", "cTribNac", "@ItemListaServico"},

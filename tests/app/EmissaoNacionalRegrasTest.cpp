@@ -83,23 +83,35 @@ std::string DaNFSe(TEmissor& e, const std::string& AElemento) {
 }
 
 // The branch's tax-regime codes (FILIAL.CODIGO_REGIME_TRIBUTARIO) and what the DPS states
-// for each: opSimpNac, and the approximate taxes in the form the service takes.
+// for each: opSimpNac with the form of apportionment of an ME/EPP over the sublimit
+// (regApTribSN 2: its ISSQN outside the Simples Nacional), and the approximate taxes in
+// the form the service takes.
 struct TSituacao {
   const char* regime;
-  const char* opSimpNac;
+  std::vector<std::pair<std::string, std::string>> regTrib;
   std::vector<std::pair<std::string, std::string>> totTrib;
   bool aliquotaDoCadastro;  // the municipality's register gives the rate (no pAliq)
 };
 
 const TSituacao kSituacoes[] = {
-    {"1", "3", {{"valores/trib/totTrib/pTotTribSN", "6.00"}}, false},
-    {"2", "3", {{"valores/trib/totTrib/pTotTribSN", "6.00"}}, false},
-    {"3", "1",
+    {"1",
+     {{"prest/regTrib/opSimpNac", "3"}, {"-prest/regTrib/regApTribSN", ""}},
+     {{"valores/trib/totTrib/pTotTribSN", "6.00"}},
+     false},
+    {"2",
+     {{"prest/regTrib/opSimpNac", "3"}, {"prest/regTrib/regApTribSN", "2"}},
+     {{"valores/trib/totTrib/pTotTribSN", "6.00"}},
+     false},
+    {"3",
+     {{"prest/regTrib/opSimpNac", "1"}, {"-prest/regTrib/regApTribSN", ""}},
      {{"valores/trib/totTrib/pTotTrib/pTotTribFed", "13.45"},
       {"valores/trib/totTrib/pTotTrib/pTotTribEst", "0.00"},
       {"valores/trib/totTrib/pTotTrib/pTotTribMun", "2.00"}},
      true},
-    {"4", "2", {{"valores/trib/totTrib/indTotTrib", "0"}}, false},
+    {"4",
+     {{"prest/regTrib/opSimpNac", "2"}, {"-prest/regTrib/regApTribSN", ""}},
+     {{"valores/trib/totTrib/indTotTrib", "0"}},
+     false},
 };
 
 // The note's special regimes (RegimeEspecialTributacao) and their national code: MEI (5)
@@ -111,7 +123,7 @@ constexpr const char* kRegimesNacionais[] = {"0", "3", "2", "6", "1", "0", "0"};
 // For each name, the branch in each Simples Nacional status with a special regime of the
 // note (the names taking the seven regimes in turn, so that every status meets every
 // regime): the note is issued under the service's rules, its DPS stating the Simples
-// Nacional, the approximate taxes in the form of that status, the rate only where the
+// Nacional (and the form of apportionment over the sublimit), the approximate taxes in the form of that status, the rate only where the
 // service takes it (no special regime; the municipality's register for a branch outside
 // the Simples Nacional, whose ISS the NFS-e still computes) and the special regime; the
 // NFS-e's net value is the note's. Without the installation's approximate taxes, a branch
@@ -137,7 +149,8 @@ TEST_P(PontaAPontaNacionalRegras, EverySimplesStatusAndSpecialRegimeIssuesUnderT
     const auto dps = Emitida(e);
     ++emitidas;
     const std::string nacional = kRegimesNacionais[regime];
-    ConferirDps(dps, {{"prest/regTrib/opSimpNac", situacao.opSimpNac}, {"prest/regTrib/regEspTrib", nacional}});
+    ConferirDps(dps, {{"prest/regTrib/regEspTrib", nacional}});
+    ConferirDps(dps, situacao.regTrib);
     ConferirDps(dps, situacao.totTrib);
     const bool especial = nacional != "0";
     if (especial || situacao.aliquotaDoCadastro)
