@@ -153,8 +153,9 @@ void ConferirTamanho(const TfrmPrincipal& f, const TTexto& ATexto, const std::st
 
 // ---- The taker
 
-// The taker's address as the note states it: whole, or not at all.
-void EnderecoDoTomador(const TfrmPrincipal& f, const TLinha& c, TEndereco& e) {
+// The taker's address as the note states it: whole, or not at all. AExterior gets where
+// the note marks a taker abroad that has no address.
+void EnderecoDoTomador(const TfrmPrincipal& f, const TLinha& c, TEndereco& e, std::string& AExterior) {
   const std::string logradouro = Trim(c.Txt("EnderecoTomador"));
   const std::string numero = Trim(c.Txt("NumeroTomador"));
   const std::string complemento = Trim(c.Txt("ComplementoTomador"));
@@ -162,18 +163,24 @@ void EnderecoDoTomador(const TfrmPrincipal& f, const TLinha& c, TEndereco& e) {
   const std::string municipio = Trim(c.Txt("CodigoMunicipioTomador"));
   const std::string cep = Trim(c.Txt("CepTomador"));
   const std::string uf = UpperCase(Trim(c.Txt("UfTomador")));
-  // No address stated: the DPS goes without one (its address is optional). The state
-  // alone names no address (the DPS takes it from the municipality).
-  if (logradouro.empty() && numero.empty() && complemento.empty() && bairro.empty() && municipio.empty() &&
-      cep.empty())
-    return;
   const std::string municipioColuna = ColunaDaNota(f, "CodigoMunicipioTomador") + " (LOCALIDADE.COD_IBGE_CIDADE)";
-  if (uf == "EX" || municipio == "9999999")
+  const bool exterior = uf == "EX" || municipio == "9999999";
+  // No address stated: the DPS goes without one (its address is optional). The state
+  // alone names no address (the DPS takes it from the municipality); nor does the mark of
+  // a taker abroad (UfTomador EX, municipality 9999999), whose address the DPS would state
+  // with its country: such a taker goes without address, and the log says so.
+  if (logradouro.empty() && numero.empty() && complemento.empty() && bairro.empty() &&
+      (municipio.empty() || municipio == "9999999") && cep.empty()) {
+    if (exterior) AExterior = uf == "EX" ? ColunaDaNota(f, "UfTomador") + " \"EX\"" : municipioColuna + " 9999999";
+    return;
+  }
+  if (exterior)
     Recusar(f, "o tomador tem endereço no exterior (" +
                    std::string(uf == "EX" ? ColunaDaNota(f, "UfTomador") + " \"EX\""
                                           : municipioColuna + " 9999999") +
-                   "), e a DPS nacional leva o de um tomador do exterior com o país e o NIF dele, que a nota não "
-                   "tem. Emita essa nota pelo portal nacional.");
+                   "), e a DPS nacional leva o endereço de um tomador do exterior com o país dele, que a nota não "
+                   "tem.",
+            " Emita essa nota pelo portal nacional.");
   std::vector<std::string> faltam;
   const std::pair<const std::string*, const char*> exigidos[] = {{&logradouro, "EnderecoTomador"},
                                                                  {&numero, "NumeroTomador"},
@@ -212,7 +219,7 @@ void EnderecoDoTomador(const TfrmPrincipal& f, const TLinha& c, TEndereco& e) {
   e.UF = uf;
 }
 
-TDadosTomador Tomador(const TfrmPrincipal& f, const TLinha& c, const std::string& ADocumento) {
+TDadosTomador Tomador(TfrmPrincipal& f, const TLinha& c, const std::string& ADocumento) {
   TDadosTomador t;
   // Only the installation's setting leaves the document out, for every name alike.
   t.IdentificacaoTomador.CpfCnpj = Trim(f.vVALIDAR_CPF_COMANDA_NFSE) == "N" ? std::string() : ADocumento;
@@ -220,7 +227,8 @@ TDadosTomador Tomador(const TfrmPrincipal& f, const TLinha& c, const std::string
   t.IdentificacaoTomador.InscricaoMunicipal = Trim(c.Txt("InscricaoMunicipalTomador"));
   t.RazaoSocial = Trim(c.Txt("RazaoSocialTomador"));
   t.TomadorExterior = snNao;
-  EnderecoDoTomador(f, c, t.Endereco);
+  std::string exterior;
+  EnderecoDoTomador(f, c, t.Endereco, exterior);
   const std::string telefone = Trim(c.Txt("TelefoneTomador"));
   t.Contato.Telefone = OnlyNumber(telefone);
   t.Contato.Email = Trim(c.Txt("EmailTomador"));
@@ -243,6 +251,11 @@ TDadosTomador Tomador(const TfrmPrincipal& f, const TLinha& c, const std::string
   if (t.RazaoSocial.empty() && !dados.empty())
     Recusar(f, "o tomador tem " + Lista(dados) + " mas não tem nome (" + ColunaDaNota(f, "RazaoSocialTomador") +
                    "), que a DPS nacional exige de todo tomador informado.");
+  if (!exterior.empty() && !t.RazaoSocial.empty())
+    f.AdicionarLog("ATENÇÃO: o tomador da nota " + IntToStr(f.vNotaServico) + " está no exterior (" + exterior +
+                   ") e a nota não tem o endereço dele: a DPS nacional o leva pelo nome, sem endereço" +
+                   (t.IdentificacaoTomador.CpfCnpj.empty() ? " e sem NIF (cNaoNIF 0, não informado)" : "") +
+                   " (o endereço do exterior vai com o país, que a nota não tem).");
   return t;
 }
 

@@ -462,6 +462,34 @@ TEST(PontaAPontaNacionalRegras, DescriptionGoesWholeOrStopsTheNote) {
           "até 2000"});
 }
 
+// A taker the note marks abroad (UfTomador EX) with nothing of an address goes as the DPS
+// takes a taker without document or address: by its name, its NIF not informed (cNaoNIF
+// 0), and the log says that the note has no address for it; with an address, which the
+// DPS would carry with its country, the note stops.
+TEST(PontaAPontaNacionalRegras, ATakerAbroadGoesByItsNameWhenTheNoteHasNoAddressForIt) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("BETHA");
+  ParaOPadraoNacional(e, "BETHA");
+  const std::string soONome =
+      "CnpjTomador = NULL, InscricaoMunicipalTomador = NULL, EnderecoTomador = NULL, NumeroTomador = NULL, "
+      "ComplementoTomador = NULL, BairroTomador = NULL, CodigoMunicipioTomador = NULL, CepTomador = NULL, "
+      "TelefoneTomador = NULL, EmailTomador = NULL, UfTomador = 'EX'";
+  ASSERT_EQ(Rodar(e, soONome, "1", kTributos), 0) << e.memo;
+  const auto dps = Emitida(e);
+  ConferirDps(dps, {{"toma/cNaoNIF", "0"}, {"toma/xNome", "Maria Cliente"}, {"-toma/end", ""}, {"-toma/CPF", ""}});
+  EXPECT_NE(e.memo.find("ATENÇÃO: o tomador da nota " + e.nota +
+                        " está no exterior (NOTA_SERVICO.UfTomador \"EX\") e a nota não tem o endereço dele: a DPS "
+                        "nacional o leva pelo nome, sem endereço e sem NIF (cNaoNIF 0, não informado)"),
+            std::string::npos)
+      << e.memo;
+  ConferirLinhaDoGuia("ATENÇÃO: o tomador da nota 42 está no exterior", e.memo);
+  EXPECT_GE(ConferirDPSSalvas(e.pasta), 1);
+
+  Parada(e, Rodar(e, soONome + ", EnderecoTomador = '5th Avenue', NumeroTomador = '10', BairroTomador = 'Midtown'", "1",
+                  kTributos),
+         {"o tomador tem endereço no exterior (NOTA_SERVICO.UfTomador \"EX\")"});
+}
+
 // The lines and banners of a run on the national standard speak of the national service:
 // a refusal before sending says nothing was sent to it; a send answered with HTTP 500 and
 // the service's JSON says the status beside the service's message and leaves the note
