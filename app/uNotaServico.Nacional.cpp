@@ -457,6 +457,12 @@ struct TValoresDps {
 TValoresDps Valores(TfrmPrincipal& f, const TLinha& c, const TIssqn& AIssqn, const TConfiguracaoNacional& AConfig) {
   TValoresDps v;
   v.ValorServicos = c.Valor("ValorServicos");
+  // An invoice declares a service provided for a value: a note of none is not issued (the
+  // schema would take a vServ of 0.00, and nothing of the service says it takes one).
+  if (CompararValores(v.ValorServicos, 0, kCampoValor.Casas) <= 0)
+    Recusar(f, "a coluna " + ColunaDaNota(f, "ValorServicos") + " tem " + Dinheiro(v.ValorServicos) +
+                   ", e a DPS nacional declara o valor do serviço prestado (vServ): uma NFS-e de valor zero não é "
+                   "emitida. Informe o valor dos serviços.");
   v.DescontoIncondicionado = c.Valor("ValorDescontoIncondicionado");
   v.DescontoCondicionado = c.Valor("ValorDescontoCondicionado");
   // The partners' values are deducted unless the installation says they are not.

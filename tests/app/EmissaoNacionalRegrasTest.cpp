@@ -490,6 +490,15 @@ TEST(PontaAPontaNacionalRegras, ATakerAbroadGoesByItsNameWhenTheNoteHasNoAddress
          {"o tomador tem endereço no exterior (NOTA_SERVICO.UfTomador \"EX\")"});
 }
 
+// A note of no value is no invoice of a service provided: it stops naming the column.
+TEST(PontaAPontaNacionalRegras, ANoteOfNoValueStopsNamingTheColumn) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("ISSDSF");
+  ParaOPadraoNacional(e, "ISSDSF");
+  Parada(e, Rodar(e, "ValorServicos = 0, BaseCalculo = 0", "1", kTributos),
+         {"a coluna NOTA_SERVICO.ValorServicos tem 0,00", "vServ", "NFS-e de valor zero"});
+}
+
 // The lines and banners of a run on the national standard speak of the national service:
 // a refusal before sending says nothing was sent to it; a send answered with HTTP 500 and
 // the service's JSON says the status beside the service's message and leaves the note
