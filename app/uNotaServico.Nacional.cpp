@@ -322,8 +322,9 @@ TPisCofins PisCofinsDaConfiguracao(TfrmPrincipal& f, const TConfiguracaoNacional
   const TQuorvaneConfig& cfg = AConfig.Valores;
   const std::string& onde = AConfig.Onde;
   if (cfg.CSTPisCofins.empty() || cfg.BasePisCofins.empty())
-    Recusar(f, "a nota tem " + AValores + ", e a DPS nacional só leva o PIS e a COFINS com o código da situação "
-                   "tributária deles (CST) e a base de cálculo, que a nota não tem: informe-os" + onde +
+    Recusar(f, "a nota tem " + AValores + ", e a DPS nacional só leva o PIS, a COFINS e a retenção da CSLL no grupo "
+                   "do PIS/COFINS, com o código da situação tributária deles (CST) e a base de cálculo, que a nota "
+                   "não tem: informe-os" + onde +
                    ", chaves CSTPisCofins (2 dígitos, por exemplo 01) e BasePisCofins (ValorServicos ou "
                    "BaseCalculo: a coluna da nota que tem a base).",
             kDepoisDeConfigurar);
@@ -544,18 +545,27 @@ TValoresDps Valores(TfrmPrincipal& f, const TLinha& c, const TIssqn& AIssqn, con
   v.ValorCofins = c.Valor("ValorCOFINS");
   const bool pis = CompararValores(v.ValorPis, 0, kCampoValor.Casas) > 0;
   const bool cofins = CompararValores(v.ValorCofins, 0, kCampoValor.Casas) > 0;
-  if (pis || cofins) {
+  const bool csll = CompararValores(fed.vRetCSLL, 0, kCampoValor.Casas) > 0;
+  // The note's PIS, COFINS and CSLL are withholdings (its net value is without them): the
+  // code of the PIS/COFINS group says which of the three the note withholds, the CSLL alone
+  // too (its own code), so the group goes with any of them.
+  if (pis || cofins || csll) {
     std::vector<std::string> valores;
     if (pis) valores.push_back(ColunaDaNota(f, "ValorPIS") + " " + Dinheiro(v.ValorPis));
     if (cofins) valores.push_back(ColunaDaNota(f, "ValorCOFINS") + " " + Dinheiro(v.ValorCofins));
+    if (csll) valores.push_back(ColunaDaNota(f, "ValorCSLL") + " " + Dinheiro(fed.vRetCSLL));
     const TPisCofins piscofins = PisCofinsDaConfiguracao(f, AConfig, Lista(valores));
     fed.CST = piscofins.CST;
     fed.vBCPisCofins = c.Valor(piscofins.BaseColuna.c_str());
     fed.vPis = v.ValorPis;
     fed.vCofins = v.ValorCofins;
-    // The note's PIS, COFINS and CSLL are withholdings (its net value is without them):
-    // the code says which of the three the note withholds.
-    fed.tpRetPisCofins = RetencaoPisCofins(pis, cofins, CompararValores(fed.vRetCSLL, 0, kCampoValor.Casas) > 0);
+    fed.tpRetPisCofins = RetencaoPisCofins(pis, cofins, csll);
+    // The group is written with a base or a value: the CSLL alone needs the base.
+    if (!pis && !cofins && CompararValores(fed.vBCPisCofins, 0, kCampoValor.Casas) <= 0)
+      Recusar(f, "a nota tem " + Lista(valores) + ", e a DPS nacional diz a retenção da CSLL no grupo do PIS/COFINS "
+                     "(tpRetPisCofins), que vai com a base de cálculo deles: a coluna " +
+                     ColunaDaNota(f, piscofins.BaseColuna.c_str()) + " (BasePisCofins" + AConfig.Onde + ") tem " +
+                     Dinheiro(fed.vBCPisCofins) + ".");
   }
 
   // What the service will compute from the DPS, for the checks of every builder.

@@ -252,6 +252,11 @@ TEST(PontaAPontaNacionalRegras, WithheldIssAndWithholdingCodesAsTheNoteStatesThe
        {{"valores/trib/tribFed/piscofins/tpRetPisCofins", "7"}}, "144.00"},
       {"PIS and CSLL", "ValorPIS = 0.98, ValorCSLL = 1.5", "4", {{"valores/trib/tribFed/piscofins/tpRetPisCofins", "9"}},
        "147.52"},
+      {"CSLL alone", "ValorCSLL = 1.5", "1",
+       {{"valores/trib/tribFed/piscofins/tpRetPisCofins", "8"},
+        {"valores/trib/tribFed/piscofins/vBCPisCofins", "150.00"},
+        {"valores/trib/tribFed/vRetCSLL", "1.50"}},
+       "148.50"},
   };
   int emitidas = 0;
   for (const auto& c : casos) {
@@ -267,6 +272,18 @@ TEST(PontaAPontaNacionalRegras, WithheldIssAndWithholdingCodesAsTheNoteStatesThe
     EXPECT_EQ(ValorLiquido(e.NotaDb().at("XML")), c.liquido);
   }
   EXPECT_GE(ConferirDPSSalvas(e.pasta), emitidas);
+
+  // The CSLL withheld alone goes by its code of the PIS/COFINS group, which needs the
+  // settings of the group.
+  {
+    SCOPED_TRACE("CSLL alone without the PIS/COFINS settings");
+    Parada(e, Rodar(e, "ValorCSLL = 1.5", "1", kTributos),
+           {"a nota tem NOTA_SERVICO.ValorCSLL 1,50", "CSTPisCofins", "BasePisCofins"});
+  }
+  SCOPED_TRACE("CSLL alone on a base of 0");
+  Parada(e, Rodar(e, "ValorCSLL = 1.5, BaseCalculo = 0", "1",
+                  std::string(kTributos) + "CSTPisCofins=01\nBasePisCofins=BaseCalculo\n"),
+         {"a nota tem NOTA_SERVICO.ValorCSLL 1,50", "a coluna NOTA_SERVICO.BaseCalculo (BasePisCofins", "tem 0,00"});
 }
 
 // The rate goes with the two decimals the DPS and the municipality's register take: a rate
