@@ -210,14 +210,18 @@ TEST(PontaAPontaNacionalRegras, ApproximateTaxesThatAreNoPercentageStopTheNote) 
 
 // Withheld ISS goes as the note states it, or the note stops naming both columns: the
 // service withholds the base times the rate, and only with ISSRetido 1; with a special
-// regime it computes no ISS to withhold. The withholding code of the PIS and the COFINS is
-// the version's code for exactly what the note withholds of the PIS, the COFINS and the
-// CSLL; the NFS-e's net value is the note's.
+// regime it computes no ISS to withhold. The rate goes with the two decimals the DPS and the
+// municipality's register take: one stated with more stops the note naming the column
+// wherever it counts (as pAliq, or as the rate the withholding is checked by), before any
+// withheld value is compared with it. The withholding code of the PIS and the COFINS is the
+// version's code for exactly what the note withholds of the PIS, the COFINS and the CSLL;
+// the NFS-e's net value is the note's.
 TEST(PontaAPontaNacionalRegras, WithheldIssAndWithholdingCodesAsTheNoteStatesThemOrStopped) {
   QV_REQUIRE_FAMILIAS();
   TEmissor e("WEBISS");
   ParaOPadraoNacional(e, "WEBISS");
   const std::string chaves = std::string(kTributos) + kPisCofins;
+  const std::vector<std::string> tresCasas = {"NOTA_SERVICO.AliquotaServicos tem 2,755", "2 casas decimais"};
   const struct {
     const char* nome;
     const char* sql;
@@ -241,6 +245,18 @@ TEST(PontaAPontaNacionalRegras, WithheldIssAndWithholdingCodesAsTheNoteStatesThe
        {"NOTA_SERVICO.ValorISSRetido tem 3,00 e NOTA_SERVICO.ISSRetido tem 2"}},
       {"withheld with a special regime", "ISSRetido = 1, ValorISSRetido = 3, RegimeEspecialTributacao = 3", "1", {},
        "", {"NOTA_SERVICO.ISSRetido 1", "NOTA_SERVICO.RegimeEspecialTributacao 3"}},
+      {"a rate of three decimals", "AliquotaServicos = 2.755", "1", {}, "", tresCasas},
+      {"a rate of three decimals, withheld as it gives", "AliquotaServicos = 2.755, ISSRetido = 1, ValorISSRetido = 4.13",
+       "1", {}, "", tresCasas},
+      {"a rate of three decimals, withheld as the DPS's rate gives",
+       "AliquotaServicos = 2.755, ISSRetido = 1, ValorISSRetido = 4.14", "1", {}, "", tresCasas},
+      {"a rate of three decimals outside the Simples Nacional, withheld",
+       "AliquotaServicos = 2.755, ISSRetido = 1, ValorISSRetido = 4.13", "3", {}, "", tresCasas},
+      {"a rate of three decimals outside the Simples Nacional, not withheld: it counts nowhere",
+       "AliquotaServicos = 2.755", "3", {{"-valores/trib/tribMun/pAliq", ""}, {"valores/trib/tribMun/tpRetISSQN", "1"}},
+       "150.00"},
+      {"a rate of two decimals, withheld", "AliquotaServicos = 2.76, ISSRetido = 1, ValorISSRetido = 4.14", "1",
+       {{"valores/trib/tribMun/pAliq", "2.76"}, {"valores/trib/tribMun/tpRetISSQN", "2"}}, "145.86"},
       {"PIS", "ValorPIS = 0.98", "1", {{"valores/trib/tribFed/piscofins/tpRetPisCofins", "5"}}, "149.02"},
       {"COFINS", "ValorCOFINS = 4.5", "1", {{"valores/trib/tribFed/piscofins/tpRetPisCofins", "6"}}, "145.50"},
       {"PIS and COFINS", "ValorPIS = 0.98, ValorCOFINS = 4.5", "1",
@@ -284,50 +300,6 @@ TEST(PontaAPontaNacionalRegras, WithheldIssAndWithholdingCodesAsTheNoteStatesThe
   Parada(e, Rodar(e, "ValorCSLL = 1.5, BaseCalculo = 0", "1",
                   std::string(kTributos) + "CSTPisCofins=01\nBasePisCofins=BaseCalculo\n"),
          {"a nota tem NOTA_SERVICO.ValorCSLL 1,50", "a coluna NOTA_SERVICO.BaseCalculo (BasePisCofins", "tem 0,00"});
-}
-
-// The rate goes with the two decimals the DPS and the municipality's register take: a rate
-// stated with more stops the note naming the column wherever it counts (as pAliq, or as the
-// rate the withheld ISS is checked by), before any withheld value is compared with it; a
-// rate the DPS carries as stated goes, and the withheld ISS is checked by it.
-TEST(PontaAPontaNacionalRegras, ARateOfMoreThanTwoDecimalsStopsTheNoteWhereItCounts) {
-  QV_REQUIRE_FAMILIAS();
-  TEmissor e("FIORILLI");
-  ParaOPadraoNacional(e, "FIORILLI");
-  const std::vector<std::string> tresCasas = {"NOTA_SERVICO.AliquotaServicos tem 2,755", "2 casas decimais"};
-  const struct {
-    const char* nome;
-    const char* sql;
-    const char* regime;
-    std::vector<std::pair<std::string, std::string>> dps;  // empty: the note stops
-    const char* liquido;
-  } casos[] = {
-      {"the DPS's rate", "AliquotaServicos = 2.755", "1", {}, ""},
-      {"the DPS's rate, withheld as the stated rate gives", "AliquotaServicos = 2.755, ISSRetido = 1, ValorISSRetido = 4.13",
-       "1", {}, ""},
-      {"the DPS's rate, withheld as the rounded rate gives",
-       "AliquotaServicos = 2.755, ISSRetido = 1, ValorISSRetido = 4.14", "1", {}, ""},
-      {"the register's rate, withheld", "AliquotaServicos = 2.755, ISSRetido = 1, ValorISSRetido = 4.13", "3", {}, ""},
-      {"the register's rate, not withheld: the note's counts nowhere", "AliquotaServicos = 2.755", "3",
-       {{"-valores/trib/tribMun/pAliq", ""}, {"valores/trib/tribMun/tpRetISSQN", "1"}}, "150.00"},
-      {"two decimals, withheld", "AliquotaServicos = 2.76, ISSRetido = 1, ValorISSRetido = 4.14", "1",
-       {{"valores/trib/tribMun/pAliq", "2.76"}, {"valores/trib/tribMun/tpRetISSQN", "2"}}, "145.86"},
-  };
-  int emitidas = 0;
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.nome);
-    const int rc = Rodar(e, c.sql, c.regime, kTributos);
-    if (c.dps.empty()) {
-      Parada(e, rc, tresCasas);
-      EXPECT_EQ(e.memo.find("ValorISSRetido tem"), std::string::npos) << e.memo;
-      continue;
-    }
-    ASSERT_EQ(rc, 0) << e.memo;
-    ConferirDps(Emitida(e), c.dps);
-    ++emitidas;
-    EXPECT_EQ(ValorLiquido(e.NotaDb().at("XML")), c.liquido);
-  }
-  EXPECT_GE(ConferirDPSSalvas(e.pasta), emitidas);
 }
 
 // The municipality where the ISSQN is due is the one the law names for the service's
