@@ -218,6 +218,10 @@ void ConferirSql(const TBloco& b) {
                     {"Assinatura", TVexaDbValue::Text("9876544")}});
   auto& db = base.Db();
   db.Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::CriarTabela, vexa::platform::TVexaDbDialect::SQLite));
+  // Statements that complete a record table of the first form run on one.
+  if (b.texto.find("ALTER TABLE") != std::string::npos)
+    for (const std::string& coluna : quorvane::ColunasNovasEnvio())
+      db.Execute("ALTER TABLE QUORVANE_ENVIO DROP COLUMN " + coluna);
   for (int nota : {42, 43}) {
     db.Execute("INSERT INTO QUORVANE_ENVIO (COD_FILIAL, COD_NOTA_SERVICO, COD_PROFISSIONAL, ROTA, PROVEDOR, "
                "NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, DATA_ENVIO) VALUES (1, ?, 0, 'municipal', 'COPLAN', ?, 'A1', ?, "
@@ -230,7 +234,8 @@ void ConferirSql(const TBloco& b) {
   auto digest = [&] {
     std::string r;
     for (const char* sql : {"SELECT * FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = 43",
-                            "SELECT * FROM QUORVANE_ENVIO WHERE COD_NOTA_SERVICO = 43",
+                            "SELECT COD_FILIAL, COD_NOTA_SERVICO, COD_PROFISSIONAL, ROTA, PROVEDOR, NUMERO_RPS, "
+                            "SERIE_RPS, NUMERO_LOTE, ID_DPS, DATA_ENVIO FROM QUORVANE_ENVIO WHERE COD_NOTA_SERVICO = 43",
                             "SELECT * FROM COMANDA_RPS WHERE COD_NOTA_SERVICO = 43"})
       for (const auto& linha : db.Query(sql).Rows)
         for (const auto& v : linha) r += (v.IsNull() ? "<NULL>" : v.AsString()) + "|";

@@ -116,7 +116,8 @@ struct TBauhaus {
                {TVexaDbValue::Integer(1), TVexaDbValue::Integer(42), TVexaDbValue::Integer(0),
                 TVexaDbValue::Text("municipal"), TVexaDbValue::Text("BAUHAUS"), TVexaDbValue::Text("123"),
                 TVexaDbValue::Text("1"), TVexaDbValue::Text("123"), TVexaDbValue::Null(),
-                TVexaDbValue::Text("07/03/2025 11:00:00 -03:00")});
+                TVexaDbValue::Text("07/03/2025 11:00:00 -03:00"), TVexaDbValue::Text("12345678909"),
+                TVexaDbValue::Text("1234.50")});
   }
 
   TVexaDbValue Coluna(const char* coluna, int nota = 42, const char* tabela = "NOTA_SERVICO") {
