@@ -741,9 +741,12 @@ TEST(PontaAPontaNacional, NfseOfAnotherTakerForThisNotesDpsIsRefusedByEveryRun) 
 // guide's statement.
 TEST(PontaAPonta, RecordTableOfTheFirstFormIsCompletedByTheRun) {
   QV_REQUIRE_FAMILIAS();
+  // The table as an earlier version made it, its rows kept.
   const auto primeiraForma = [](TEmissor& e) {
+    const auto colunas = ColunasDoRegistro(e);
     for (const char* coluna : kColunasDoEnviado)
-      e.Db()->Execute(std::string("ALTER TABLE QUORVANE_ENVIO DROP COLUMN ") + coluna);
+      if (std::find(colunas.begin(), colunas.end(), coluna) != colunas.end())
+        e.Db()->Execute(std::string("ALTER TABLE QUORVANE_ENVIO DROP COLUMN ") + coluna);
   };
   TEmissor e("COPLAN");
   ASSERT_TRUE(RodarAteAEmissao(e)) << Diario(e);
