@@ -610,10 +610,10 @@ private:
   // send stated.
   void CompletarDpsJaRecebida();
   // The note's series and number are another NFS-e's (of key AChave, '' when the service
-  // did not say it; ANota: the other note, or '' when a difference ADiferenca shows it is
-  // not this note's, or when this run's DPS was the first of its Id ADiferenca empty): the
-  // mark is undone and the run ends in error naming the key and the DPS, asking for
-  // another NumeroRPS.
+  // did not say it; ANota: the other note that holds it or sent that DPS, or ''; ADiferenca:
+  // what it states otherwise than the send, or '' when this run's POST was the first of
+  // that DPS): the mark is undone and the run ends in error naming the key and the DPS,
+  // asking for another NumeroRPS.
   [[noreturn]] void DpsDeOutraNota(const std::string& AChave, const std::string& ANota,
                                    const std::string& ADiferenca);
   void MontarNota();

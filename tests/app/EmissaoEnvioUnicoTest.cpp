@@ -587,14 +587,14 @@ INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaCorrigida, testing::ValuesIn(kCorrigi
                                   (i.param.aMao ? "_RegistradaAMao" : "");
                          });
 
-// The note's NumeroRPS kept as text: "1001.00" (what a DECIMAL column gives through ODBC),
-// "01001", "+1001". The send goes out as the number; the mark, the record and the query
+// The note's NumeroRPS kept as text: "1001.00" or "1001.0" (what a DECIMAL column gives
+// through ODBC), "01001", "+1001". The send goes out as the number; the mark, the record and the query
 // after a lost answer name that number, never the column's text, which stays as the
 // management system wrote it. One NFS-e, recorded.
 TEST(PontaAPonta, RpsNumberKeptAsTextIsSentMarkedAndAskedForAsItsNumber) {
   QV_REQUIRE_FAMILIAS();
   for (const char* provedor : {"BAUHAUS", "COPLAN"}) {
-    for (const char* forma : {"%s.00", "0%s", "+%s"}) {
+    for (const char* forma : {"%s.00", "%s.0", "0%s", "+%s"}) {
       SCOPED_TRACE(std::string(provedor) + " " + forma);
       TEmissor e(provedor);
       NumeroRpsEmTexto(e);
