@@ -349,11 +349,14 @@ TEST_P(PontaAPontaMarcaSemRegistro, MarkWithoutRecordIsNeverCompletedIntoANewSen
   EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << Diario(e);
   EXPECT_TRUE(e.m.NFSeDoRps(e.rps).empty()) << Diario(e);
   EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
-  EXPECT_EQ(e.banner, quorvane::kBannerErro) << e.memo;
+  // ISSDSF may say instead that it received RPS up to a later number (another test's, sent
+  // before): the note then waits.
+  const bool recebido =
+      std::string(GetParam()) == "ISSDSF" && e.memo.find("mas já recebeu RPS até") != std::string::npos;
+  EXPECT_EQ(e.banner, recebido ? quorvane::kBannerAguardando : quorvane::kBannerErro) << e.memo;
   EXPECT_EQ(e.memo.find("O RPS " + e.rps + " foi enviado"), std::string::npos) << e.memo;
   ConferirLinhaDoGuia("A nota 42 está marcada como enviada (SITUACAO_NFSE 2, sem protocolo), sem registro", e.memo);
   if (std::string(GetParam()) != "ISSDSF") {
-    // ISSDSF may say instead that it received RPS up to a later number (the note waits).
     ConferirLinhaDoGuia("A nota 42 está marcada como enviada (SITUACAO_NFSE 2, sem protocolo) por", e.memo);
     EXPECT_NE(e.memo.find("de que o emissor não tem registro"), std::string::npos) << e.memo;
   }
