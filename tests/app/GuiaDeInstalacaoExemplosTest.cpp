@@ -253,10 +253,15 @@ void ConferirSql(const TBloco& b) {
   testsupport::TempDir dir;
   const auto base = BaseComNotasPendentes(dir / "velmor.db");
   auto& db = base->Db();
+  // Statements that complete a record table of the first form run on one.
+  if (b.texto.find("ALTER TABLE") != std::string::npos)
+    for (const std::string& coluna : quorvane::ColunasNovasEnvio())
+      db.Execute("ALTER TABLE QUORVANE_ENVIO DROP COLUMN " + coluna);
   auto digest = [&] {
     std::string r;
     for (const char* sql : {"SELECT * FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = 43",
-                            "SELECT * FROM QUORVANE_ENVIO WHERE COD_NOTA_SERVICO = 43",
+                            "SELECT COD_FILIAL, COD_NOTA_SERVICO, COD_PROFISSIONAL, ROTA, PROVEDOR, NUMERO_RPS, "
+                            "SERIE_RPS, NUMERO_LOTE, ID_DPS, DATA_ENVIO FROM QUORVANE_ENVIO WHERE COD_NOTA_SERVICO = 43",
                             "SELECT * FROM COMANDA_RPS WHERE COD_NOTA_SERVICO = 43"})
       for (const auto& linha : db.Query(sql).Rows)
         for (const auto& v : linha) r += (v.IsNull() ? "<NULL>" : v.AsString()) + "|";

@@ -69,7 +69,11 @@ answer, the journal line ending "; resposta perdida": answers lost after the not
 issued, a send repeated by the client's transport lost too. The queries answer. In mode
 "falhar" every emission is answered with HTTP 500 (the service's failure, E9999) and
 nothing is issued. In mode "e0014-sem-chave" a DPS sent again is refused with E0014 whose
-complement does not name the NFS-e's key (the rest as "emitir"). The other paths take
+complement does not name the NFS-e's key (the rest as "emitir"). In mode "repetir-emitida"
+a DPS sent again is answered as issued (201) with the NFS-e issued for its Id, as a service
+may answer a DPS it has (the rest as "emitir"). In mode "dps-atrasada" the DPS query answers
+404 for every Id, as an index that has not caught up with the emissions yet (the rest as
+"emitir"). Modes of this service join with "+" ("dps-atrasada+e0014-sem-chave"). The other paths take
 "perder" and "falhar" as "emitir".
 """
 import base64
@@ -302,6 +306,11 @@ REGRAS = (
 )
 
 
+def em_modo(municipio, nome):
+    """Whether the test municipality's mode names the mode nome of this service."""
+    return nome in municipio.modo().split("+")
+
+
 def conferir_regras(inf):
     """Refuses the DPS by the first of REGRAS it breaks."""
     tributacao = Tributacao(inf)
@@ -499,6 +508,12 @@ class Nacional:
                 anterior = id_dps in self.por_dps
                 if not anterior:
                     self.por_dps[id_dps] = None
+            if anterior and em_modo(self.m, "repetir-emitida") and self.por_dps[id_dps] is not None:
+                nota = self.por_dps[id_dps]
+                resposta.update({"idDps": nota["idDps"], "chaveAcesso": nota["chave"],
+                                 "nfseXmlGZipB64": _compactar(nota["xml"])})
+                del resposta["idDPS"]
+                return 201, resposta, assinaturas, "repetida %s %s" % (nota["numero"], nota["chave"])
             if anterior:
                 raise Recusa(DPS_JA_EXISTE, self.complemento_ja_existe(self.por_dps[id_dps]))
             try:
@@ -519,7 +534,7 @@ class Nacional:
         """The complement of E0014: the key of the NFS-e issued for the DPS's series and
         number; in mode "e0014-sem-chave" a complement that does not name it, as the
         service may answer."""
-        if self.m.modo() == "e0014-sem-chave":
+        if em_modo(self.m, "e0014-sem-chave"):
             return "Consulte a NFS-e pelo identificador da DPS."
         return "Chave de Acesso da NFS-e gerada: %s" % (emitida["chave"] if emitida else "em processamento")
 
@@ -534,7 +549,7 @@ class Nacional:
         if not re.fullmatch(r"DPS[0-9]{42}", id_dps):
             return self.erro(400, ID_DPS_INVALIDO, "id invalido %s" % id_dps)
         nota = self.por_dps.get(id_dps)
-        if nota is None:
+        if nota is None or em_modo(self.m, "dps-atrasada"):
             return self.erro(404, DPS_DESCONHECIDA, "%s desconhecida" % id_dps)
         resposta = self.base()
         resposta.update({"idDps": id_dps, "chaveAcesso": nota["chave"]})
@@ -568,13 +583,13 @@ def atender(handler, modelo_assinatura):
     try:
         if metodo == "POST" and caminho.rstrip("/") == "/nfse":
             operacao = "NFSe_Post"
-            if municipio.modo() == "falhar":
+            if em_modo(municipio, "falhar"):
                 raise RuntimeError("serviço indisponível")
             status, resposta, assinaturas, nota = servico.receber(corpo, cn, modelo_assinatura)
             # An emission whose answer is lost: the client may send the DPS again on a
             # new connection (as libcurl does for a request whose reused connection
             # closed without an answer), and that answer is lost too.
-            perder = municipio.modo() == "perder"
+            perder = em_modo(municipio, "perder")
             if perder:
                 nota += "; resposta perdida"
         elif metodo in ("GET", "HEAD") and caminho.startswith("/dps/"):
