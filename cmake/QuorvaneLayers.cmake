@@ -4,21 +4,20 @@
 # needs no edit here. A folder without sources yet becomes an INTERFACE library so
 # that layers above it can already name it.
 #
-# A layer's units are compiled eight at a time (a unity build: CMake compiles one unit that
-# includes eight of the folder's files, so the headers they share are read once per eight
-# units, not once per unit); a name in one file's anonymous namespace must therefore differ
-# from the names of the layer's other files. NO_UNITY compiles each file alone, for a layer
-# whose files cannot share a unit.
+# A layer's files compile each alone, not as a unity build (several files to one unit, as the
+# provider families and most test programs do below): the layers hold the code every read and
+# every emission runs, and g++ gives a unit its inlining and cloning budget as a whole (growth
+# capped once a unit passes some 10,000 instructions), so that in a unit of eight files it
+# left the string helpers' std::string constructors and appends out of line, calls on every
+# field read (1.5 to 2.7 % more instructions per NFS-e read); and a layer's files, whose
+# headers are light, compiled alone cost the compiler about what they did eight to a unit.
 function(quorvane_layer target dir)
-  cmake_parse_arguments(L "NO_UNITY" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_SOURCE_DIR}/${dir}/*.c")
   if(_srcs)
     add_library(${target} STATIC ${_srcs})
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/${dir}")
     target_link_libraries(${target} PUBLIC ${L_DEPS})
-    if(NOT L_NO_UNITY)
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${CMAKE_SOURCE_DIR}/${dir}")
