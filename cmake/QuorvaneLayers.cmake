@@ -9,8 +9,9 @@
 # every emission runs, and g++ gives a unit its inlining and cloning budget as a whole (growth
 # capped once a unit passes some 10,000 instructions), so that in a unit of eight files it
 # left the string helpers' std::string constructors and appends out of line, calls on every
-# field read (1.5 to 2.7 % more instructions per NFS-e read); and a layer's files, whose
-# headers are light, compiled alone cost the compiler about what they did eight to a unit.
+# field read (1.6 to 2.6 % more instructions per NFS-e read); and a layer's files, whose
+# headers are light, cost the compiler little more alone than eight to a unit
+# (docs/tests-and-benchmarks.md, "What a first build costs").
 function(quorvane_layer target dir)
   cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_SOURCE_DIR}/${dir}/*.c")
