@@ -5,7 +5,9 @@
 // (counting its lines), is measured in the same run, its repetitions interleaved with the
 // others', and each result also prints its ratio to it, for the best and for the median
 // of the repetitions (no target on the ratio). QUORVANE_BENCH_CPU=N binds the run to
-// processor N.
+// processor N. The instructions of one first load and of one pass over the text (callgrind,
+// which the machine's load does not move; when valgrind is installed) are printed after
+// the times, with their ratio; --instrucoes prints only those.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -66,7 +68,45 @@ void BM_ResolverMunicipio(benchmark::State& state) {
 
 }  // namespace
 
+// One of each, for the instruction counts (callgrind):
+//   bench_catalogo --uma-vez carga|passagem
+// loads the embedded catalogue once (a new index, not the cache's) inside UmaCarga, or
+// passes over its text once inside UmaPassagem, which the main run counts under
+// valgrind --tool=callgrind --toggle-collect='Uma*' (outside the anonymous namespace, so
+// that the pattern matches their names).
+__attribute__((noinline)) size_t UmaCarga(std::string_view t) { return TCatalogoNFSe(t).SectionCount(); }
+__attribute__((noinline)) size_t UmaPassagem(std::string_view t) { return ContarLinhas(t); }
+
+namespace {
+
+int UmaVez(const std::string& AModo) {
+  const std::string_view t = Texto();
+  if (AModo == "carga") return UmaCarga(t) > 0 ? 0 : 1;
+  if (AModo == "passagem") return UmaPassagem(t) > 0 ? 0 : 1;
+  return 2;
+}
+
+void ImprimirInstrucoes() {
+  if (!benchsupport::TemValgrind()) {
+    std::printf("instructions: valgrind is not installed\n");
+    return;
+  }
+  const long long carga = benchsupport::InstrucoesCallgrind("--uma-vez carga", "Uma*");
+  const long long passagem = benchsupport::InstrucoesCallgrind("--uma-vez passagem", "Uma*");
+  std::printf("instructions (callgrind): first load of the embedded catalogue %lld, one pass over its text %lld: "
+              "%.1fx the pass\n",
+              carga, passagem, carga > 0 && passagem > 0 ? static_cast<double>(carga) / static_cast<double>(passagem) : -1.0);
+}
+
+}  // namespace
+
+// --instrucoes: only the instruction counts.
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--instrucoes") {
+    ImprimirInstrucoes();
+    return 0;
+  }
+  if (argc == 3 && std::string(argv[1]) == "--uma-vez") return UmaVez(argv[2]);
   benchsupport::FixarCpuSePedido();
   // Each measure's repetitions alternate with the reference's.
   benchsupport::InicializarIntercalado(argc, argv);
@@ -112,6 +152,7 @@ int main(int argc, char** argv) {
   Linha("first load of the embedded catalogue", "BM_PrimeiraCarga", 20e-3);
   Linha("a second component's catalogue (index from the cache)", "BM_ObterTextoJaLido", 0);
   Linha("a municipality's resolution with the index held", "BM_ResolverMunicipio", 100e-6);
+  ImprimirInstrucoes();
   benchmark::Shutdown();
   return 0;
 }

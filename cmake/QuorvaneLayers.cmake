@@ -4,21 +4,21 @@
 # needs no edit here. A folder without sources yet becomes an INTERFACE library so
 # that layers above it can already name it.
 #
-# A layer's units are compiled eight at a time (a unity build: CMake compiles one unit that
-# includes eight of the folder's files, so the headers they share are read once per eight
-# units, not once per unit); a name in one file's anonymous namespace must therefore differ
-# from the names of the layer's other files. NO_UNITY compiles each file alone, for a layer
-# whose files cannot share a unit.
+# A layer's files compile each alone, not as a unity build (several files to one unit, as the
+# provider families and most test programs do below): the layers hold the code every read and
+# every emission runs, and g++ gives a unit its inlining and cloning budget as a whole (growth
+# capped once a unit passes some 10,000 instructions), so that in a unit of eight files it
+# left the string helpers' std::string constructors and appends out of line, calls on every
+# field read (1.6 to 2.6 % more instructions per NFS-e read); and a layer's files, whose
+# headers are light, cost the compiler little more alone than eight to a unit
+# (docs/tests-and-benchmarks.md, "What a first build costs").
 function(quorvane_layer target dir)
-  cmake_parse_arguments(L "NO_UNITY" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_SOURCE_DIR}/${dir}/*.c")
   if(_srcs)
     add_library(${target} STATIC ${_srcs})
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/${dir}")
     target_link_libraries(${target} PUBLIC ${L_DEPS})
-    if(NOT L_NO_UNITY)
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${CMAKE_SOURCE_DIR}/${dir}")
@@ -49,7 +49,9 @@ function(quorvane_provider_families dir)
         add_library(vexa_provider_${_lname} OBJECT ${_srcs})
         target_include_directories(vexa_provider_${_lname} PUBLIC "${_child}")
         target_link_libraries(vexa_provider_${_lname} PUBLIC ${L_DEPS})
-        set_target_properties(vexa_provider_${_lname} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+        if(QUORVANE_UNITY)
+          set_target_properties(vexa_provider_${_lname} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+        endif()
         list(APPEND _families vexa_provider_${_lname})
         list(APPEND _objects "$<TARGET_OBJECTS:vexa_provider_${_lname}>")
       endif()
@@ -97,7 +99,7 @@ function(quorvane_test_layer name)
   add_executable(test_${_id} ${_srcs})
   target_link_libraries(test_${_id} PRIVATE ${T_DEPS} quorvane_testsupport quorvane_testmain GTest::gtest)
   target_compile_options(test_${_id} PRIVATE ${QUORVANE_TEST_OPTIMIZE})
-  if(T_UNITY)
+  if(T_UNITY AND QUORVANE_UNITY)
     set_target_properties(test_${_id} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
                           UNITY_BUILD_UNIQUE_ID QUORVANE_UNIDADE)
   endif()

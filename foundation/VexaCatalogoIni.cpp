@@ -25,13 +25,22 @@ std::string_view TrimView(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+// Where the first line of Texto ends: its first CR or LF, npos when it has neither. A plain
+// look at each byte: find_first_of("\r\n") calls memchr on the two characters for every
+// byte, most of a catalogue's load.
+size_t FimDaLinha(std::string_view Texto) {
+  for (size_t i = 0; i < Texto.size(); ++i)
+    if (Texto[i] == '\n' || Texto[i] == '\r') return i;
+  return std::string_view::npos;
+}
+
 // A trimmed line that opens a section: "[name]".
 bool EhCabecalho(std::string_view Linha) { return Linha.size() >= 2 && Linha.front() == '[' && Linha.back() == ']'; }
 
 // Whether some line of the text opens a section (the bytes of a catalogue have one).
 bool TemSecao(std::string_view Texto) {
   while (!Texto.empty()) {
-    const size_t fim = Texto.find_first_of("\r\n");
+    const size_t fim = FimDaLinha(Texto);
     if (EhCabecalho(TrimView(Texto.substr(0, fim)))) return true;
     Texto.remove_prefix(fim == std::string_view::npos ? Texto.size() : fim + 1);
   }
@@ -245,7 +254,7 @@ TCatalogoIni::TCatalogoIni(const std::vector<std::string>& Linhas) {
 void TCatalogoIni::LerTexto(std::string_view Texto, TLeitura& L) {
   sections_.reserve(Texto.size() / 64 + 8);
   while (!Texto.empty()) {
-    const size_t eol = Texto.find_first_of("\r\n");
+    const size_t eol = FimDaLinha(Texto);
     const std::string_view linha = Texto.substr(0, eol);
     if (eol == std::string_view::npos) {
       Texto = {};

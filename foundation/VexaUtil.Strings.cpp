@@ -865,9 +865,12 @@ std::string FastStringReplace(std::string_view AString, std::string_view OldPatt
     }
   }
 
+  // No match, the usual case (a date's month names, say): the text as it is, with nothing
+  // allocated for the matches.
+  size_t from = text.find(pat);
+  if (from == std::string_view::npos) return std::string(AString);
   std::vector<size_t> matches;
   matches.reserve(32);
-  size_t from = 0;
   while (from <= text.size()) {
     size_t f = text.find(pat, from);
     if (f == std::string_view::npos) break;

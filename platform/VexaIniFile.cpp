@@ -112,11 +112,17 @@ bool ValidUtf8(std::string_view s) {
 std::string Win1252ToUtf8(std::string_view s) {
   std::string out;
   out.reserve(s.size() + s.size() / 8);
-  for (char ch : s) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x80) out += ch;
-    else if (c < 0xA0) AppendUtf8(out, kWin1252High[c - 0x80]);
-    else AppendUtf8(out, c);
+  size_t i = 0;
+  while (i < s.size()) {
+    // US-ASCII is the same in both: each run of it is copied at once (a whole catalogue
+    // or settings file is decoded this way, nearly all of it US-ASCII).
+    size_t fim = i;
+    while (fim < s.size() && static_cast<unsigned char>(s[fim]) < 0x80) ++fim;
+    out.append(s.data() + i, fim - i);
+    if (fim == s.size()) break;
+    const unsigned char c = static_cast<unsigned char>(s[fim]);
+    AppendUtf8(out, c < 0xA0 ? kWin1252High[c - 0x80] : char32_t{c});
+    i = fim + 1;
   }
   return out;
 }

@@ -119,6 +119,9 @@ TEST(Strings, FiltersSplitAndReplace) {
   EXPECT_EQ(FastStringReplace("aaaa", "aa", "b", rfReplaceAll), "bb");
   EXPECT_EQ(FastStringReplace("abc", "", "x", rfReplaceAll), "abc");
   EXPECT_EQ(FastStringReplace("", "a", "x", rfReplaceAll), "");
+  EXPECT_EQ(FastStringReplace("2024-01-15T10:00:00", "JAN", "01", rfReplaceAll), "2024-01-15T10:00:00");
+  EXPECT_EQ(FastStringReplace("abc", "X", "y", rfReplaceAll | rfIgnoreCase), "abc");
+  EXPECT_EQ(FastStringReplace("xabx", "x", "yz", rfReplaceAll), "yzabyz");
 }
 
 TEST(Strings, Encodings) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 namespace QUORVANE_UNIDADE {
@@ -170,6 +172,27 @@ TEST(IniFile, FilesRoundTripAndEncodings) {
 
   ini.Rename((dir / "none.ini").string(), true);
   EXPECT_TRUE(ini.ReadSections().empty());
+}
+
+// Text that is not UTF-8 is Windows-1252: every byte of it, wherever it stands among the
+// US-ASCII ones (first, last, one after another, a whole text of them).
+TEST(IniFile, Windows1252TextDecodedByteForByte) {
+  const std::pair<std::string, std::string> casos[] = {
+      {"Cat\xE1logo de munic\xEDpios", "Catálogo de municípios"},
+      {"\xC9 a\xE7\xE3o", "É ação"},
+      {"pre\xE7o \x80", "preço €"},
+      {"\x80\x8A\x9F\xA0\xFF", "€Š\u0178\u00A0ÿ"},
+      // The five bytes Windows-1252 leaves undefined keep their value (U+0081 ...).
+      {"\x81\x8D\x8F\x90\x9Dx", "\u0081\u008D\u008F\u0090\u009Dx"},
+      {"\xE9", "é"},
+  };
+  for (const auto& [bytes, utf8] : casos) EXPECT_EQ(DecodeTextFileBytes(bytes), utf8) << bytes;
+  std::string longo(100000, 'a');
+  longo[0] = '\xE1';
+  longo[50000] = '\x93';
+  longo.back() = '\x94';
+  const std::string esperado = "á" + std::string(49999, 'a') + "\u201C" + std::string(49998, 'a') + "\u201D";
+  EXPECT_EQ(DecodeTextFileBytes(longo), esperado);
 }
 
 TEST(IniFile, ManySectionsLookUpByIndex) {
