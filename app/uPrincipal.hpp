@@ -485,11 +485,16 @@ private:
   // for by the RPS the note has now (the caller said so); ANaoMontada: the note no longer
   // builds. Either way the log does not announce a new send.
   // A provider that says the last RPS it received (ConsultarSeqRps) is asked it after an
-  // "unknown": an RPS at or below it may be in a lot not processed yet, and waits.
+  // "unknown": an RPS at or below it may be in a lot not processed yet, and waits (up to a
+  // time after its send: RpsRecebido).
   bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, vexa::TIdentificacaoRps AEnviado,
                                 bool ASemRegistro = false, bool ANaoMontada = false);
   // Whether the provider's last RPS received is ARps or a later one (or the query failed):
-  // the RPS may be held unprocessed, the log says the note waits. False without that query.
+  // the RPS may be held unprocessed, or may never have got there. The log says the note
+  // waits, with the send's date and the end of the wait (24 hours after it, on this run's
+  // clock); past that, or when nothing states the send's date (no record, a record without
+  // its date), the run ends in error (FErroSemEspera) saying what to confirm on the portal
+  // and the guide's clearing. Nothing is ever sent again here. False without that query.
   bool RpsRecebido(const std::string& ARps);
   // The record of the note's open send as this run found it (Existe false: none).
   TRegistroEnvio FRegistroEnvio;

@@ -189,6 +189,7 @@ struct TEmissor {
   std::string banner;  // the banner as the last run left it
   std::string dialogos;  // what the last run's message dialogs said
   std::string tela;  // what the last run showed, banners ("== <banner>") and log lines
+  IVexaClock* relogio = nullptr;  // the runs' clock (none: the machine's)
 
   explicit TEmissor(const std::string& provedor, const std::string& banco = kSQLite) {
     const TMunicipio::TModelo& modelo = m.Modelo(provedor);
@@ -274,7 +275,7 @@ struct TEmissor {
     TSemPausa sem;
     IVexaSleeper& pausas = ASleeper ? *ASleeper : sem;
     TConsoleWindow janela(out, err, pausas);
-    TJanela frm(janela, SystemClock(), pausas, programa.string());
+    TJanela frm(janela, relogio ? *relogio : SystemClock(), pausas, programa.string());
     if (APreparar) APreparar(frm);
     const int rc = frm.Executar({"1", nota, "0"});
     tela = out.str();
