@@ -9,6 +9,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXIndiceNotas.hpp"
 #include "VexaUtil.Base.hpp"
+#include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Math.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "uNotaServico.hpp"
@@ -93,6 +94,24 @@ TRegistroEnvio TRegistroEnvio::ComPartesDe(const TRegistroEnvio& ANota) const {
   if (!r.Tomador) r.Tomador = ANota.Tomador;
   if (!r.ValorServicos) r.ValorServicos = ANota.ValorServicos;
   return r;
+}
+
+std::string TRegistroEnvio::DataDoEnvio(TDateTime AAgora, const std::string& AFuso) {
+  return FormatDateTimeBr(AAgora, "dd/mm/yyyy hh:nn:ss") + " " + AFuso;
+}
+
+std::optional<TDateTime> TRegistroEnvio::InstanteDoEnvio() const {
+  // "dd/mm/yyyy hh:nn:ss" and the offset ("-03:00") of the clock it was read on.
+  const std::string data = Trim(DataEnvio);
+  constexpr size_t kHora = 19;
+  if (data.size() != kHora + 7 || data[kHora] != ' ') return std::nullopt;
+  const std::string fuso = data.substr(kHora + 1);
+  TDateTime local = 0;
+  if (fuso.size() != 6 || !StrIsTimeZone(fuso) || !TryStrToDateTime(data.substr(0, kHora), local) || local <= 0 ||
+      DataDoEnvio(local, fuso) != data)
+    return std::nullopt;
+  // The offset is what the clock was ahead of UTC.
+  return local - UTCParaFuso(0, fuso);
 }
 
 TRegistroEnvio TRegistroEnvio::Ler(TVexaDbConnection& ADb, const TNotaDoEnvio& ANota) {

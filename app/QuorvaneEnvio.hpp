@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "VexaClock.hpp"
 #include "VexaDatabase.hpp"
 
 namespace vexa {
@@ -44,6 +45,7 @@ public:
   std::string SerieRps;
   std::string NumeroLote;
   std::string IdDps;
+  // When the request went out, on the issuer's clock with its offset (DataDoEnvio).
   std::string DataEnvio;
   // The taker's document as the request stated it (digits; empty: none) and the services
   // amount as the request wrote it (in cents: 47.595 went out as 47.60, 4760). Unset: not
@@ -56,6 +58,12 @@ public:
   static TRegistroEnvio DaNota(const vexa::TNFSe& ANFSe, const std::string& AIdDps);
   // This record with what it does not know taken from ANota (what the note states now).
   TRegistroEnvio ComPartesDe(const TRegistroEnvio& ANota) const;
+  // The send's date as the record keeps it: AAgora, the issuer's clock, and that clock's
+  // offset AFuso ("10/03/2026 14:05:09 -03:00").
+  static std::string DataDoEnvio(vexa::platform::TDateTime AAgora, const std::string& AFuso);
+  // The instant DataEnvio states, in UTC; nothing when it states none, or none in the form
+  // DataDoEnvio writes (a row written by hand).
+  std::optional<vexa::platform::TDateTime> InstanteDoEnvio() const;
 
   // ---- The table
   // The note's open send, as its record stands ("Existe" false: none, or no table yet). A

@@ -170,6 +170,10 @@ bool DizDesconhecido(const TNFSeWebserviceResponse& AResposta) {
 // The end of the lines that say the note waits.
 constexpr const char* kAguardando = ": a nota continua aguardando; execute o envio de novo mais tarde.";
 
+// How long after its send an RPS that the municipality may hold unprocessed (it received a
+// later one) waits for it.
+constexpr int kHorasEsperaRpsRecebido = 24;
+
 // What the check before a resend learnt, when it found no NFS-e.
 enum class TVeredito {
   Desconhecido,   // the municipality says it does not know the RPS: it may be sent again
@@ -844,7 +848,7 @@ void TfrmPrincipal::MarcarEnvio(const std::string& ANumeroRps) {
       throw EOutraExecucao("A nota " + IntToStr(vNotaServico) + " foi marcada como enviada por outra execução do " +
                            "emissor depois que esta a conferiu: esta execução a deixou como estava, sem enviar nada.");
     // What the send goes out as, beside the mark: where the management system never writes.
-    FEnvio.DataEnvio = FormatDateTimeBr(Agora(), "dd/mm/yyyy hh:nn:ss") + " " + Fuso();
+    FEnvio.DataEnvio = TRegistroEnvio::DataDoEnvio(Agora(), Fuso());
     FEnvio.Gravar(*DataBase, NotaDoEnvio());
     FRegistroGravado = true;
     FMarcaEnvio = true;
@@ -1032,8 +1036,43 @@ bool TfrmPrincipal::RpsRecebido(const std::string& ARps) {
     return true;
   }
   if (seq.NroUltimoRps < rps) return false;
-  AdicionarLog("A prefeitura não tem NFS-e para o RPS " + ARps + ", mas já recebeu RPS até o número " +
-               IntToStr(seq.NroUltimoRps) + " (o lote dele pode estar aguardando processamento)" + kAguardando);
+  const std::string semNFSe = "A prefeitura não tem NFS-e para o RPS " + ARps;
+  const std::string ultimo = "já recebeu RPS até o número " + IntToStr(seq.NroUltimoRps);
+  // A later RPS received says only that this one may be in a lot not processed yet, or
+  // that it never got there: the wait has an end, counted from the send's date as its
+  // record keeps it, on this run's clock. A send whose date nothing states waits no more.
+  const std::optional<TDateTime> envio = FRegistroEnvio.Existe ? FRegistroEnvio.InstanteDoEnvio() : std::nullopt;
+  const TDateTime desvio = UTCParaFuso(0, Fuso());
+  auto noLog = [&](TDateTime AUtc) { return FormatDateTimeBr(AUtc + desvio, "dd/mm/yyyy hh:nn:ss"); };
+  const TDateTime enviado = envio.value_or(0);
+  const TDateTime limite = enviado + kHorasEsperaRpsRecebido / 24.0;
+  const std::string horas = IntToStr(kHorasEsperaRpsRecebido) + " horas";
+  if (envio && Agora() - desvio < limite) {
+    AdicionarLog(semNFSe + ", mas " + ultimo + " (o lote dele pode estar aguardando processamento): a nota " +
+                 "continua aguardando, e o RPS não é enviado de novo. O RPS " + ARps + " foi enviado em " +
+                 noLog(enviado) + ": confira no " +
+                 "portal da prefeitura se ele está num lote que ela recebeu. Execute o envio de novo mais tarde; a " +
+                 "nota aguarda até " + noLog(limite) + " (" + horas + " depois do envio), e depois disso a " +
+                 "execução termina em erro.");
+    return true;
+  }
+  std::string quando;
+  if (envio)
+    quando = "o RPS " + ARps + " foi enviado em " + noLog(enviado) + ", há mais de " + horas;
+  else if (!FRegistroEnvio.Existe)
+    quando = "nada diz quando o RPS " + ARps + " foi enviado (a nota não tem registro do envio)";
+  else if (Trim(FRegistroEnvio.DataEnvio).empty())
+    quando = "nada diz quando o RPS " + ARps + " foi enviado (o registro do envio, na tabela " + kTabelaEnvio +
+             ", não tem a data)";
+  else
+    quando = "nada diz quando o RPS " + ARps + " foi enviado (a data do registro do envio, na tabela " + kTabelaEnvio +
+             ", é \"" + FRegistroEnvio.DataEnvio + "\", que não é uma data do emissor)";
+  FErroSemEspera = true;
+  AdicionarLog(semNFSe + ", e " + ultimo + ", e " + quando + ": a nota não aguarda mais, e não é enviada de novo, " +
+               "porque a prefeitura pode ter recebido o lote dele. Confira o RPS " + ARps + " no portal da " +
+               "prefeitura: se ele tem NFS-e, registre-a na nota pelo sistema de gestão; se a prefeitura não o " +
+               "recebeu, libere a nota (a marca SITUACAO_NFSE e a linha dela na tabela " + kTabelaEnvio + ") com " +
+               "os comandos da seção 3.4 do guia de instalação e execute de novo.");
   return true;
 }
 

@@ -116,6 +116,10 @@ void TfrmPrincipal::BlocoErros(const TNFSeEventoCollection& AErros) {
 
 void TfrmPrincipal::BlocoAlertas(const TNFSeEventoCollection& AAlertas) {
   for (auto& l : LinhasDoBloco("Alerta(s):", AAlertas, *this)) memoLog->push_back(std::move(l));
+  GuardarAlertasDaResposta(AAlertas);
+}
+
+void TfrmPrincipal::GuardarAlertasDaResposta(const TNFSeEventoCollection& AAlertas) {
   // What the answer said, for the summary of an NFS-e recorded (the writer's notes on the
   // message sent are no news once the municipality took it).
   TNFSeEventoCollection daResposta;
@@ -346,25 +350,21 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
         } else {
           BlocoAlertas(emite.Alertas());
         }
-        if (nfse.Configuracoes().Geral().ConsultaLoteAposEnvio && !emite.Protocolo.empty()) {
-          const TConfigGeral* cg = nfse.Provider() ? &nfse.Provider()->ConfigGeral() : nullptr;
-          if (cg && cg->ConsultaSitLote) {
-            const auto& sit = ws.ConsultaSituacao();
-            memoLog->insert(memoLog->end(), {" ", " ", " "});
-            memoLog->push_back("Numero do Protocolo: " + sit.Protocolo);
-            memoLog->push_back("Situação RPS : " + sit.Situacao);
-            memoLog->push_back(std::string("Enviado      : ") + SimNao(sit.Sucesso));
-            vSituacao = sit.Situacao;
-            BlocoErros(sit.Erros());
-            BlocoAlertas(sit.Alertas());
-          }
-          if (cg && cg->ConsultaLote) {
-            const auto& lote = ws.ConsultaLoteRps();
-            vSituacao = lote.Situacao;
-            vProtocolo = !Empty(lote.Protocolo) ? lote.Protocolo : lote.NumeroLote;
-            BlocoErros(lote.Erros());
-            BlocoAlertas(lote.Alertas());
-          }
+        const TConsultasDoEnvio consultas = ConsultasDoEnvio();
+        if (const auto* sit = consultas.Situacao) {
+          memoLog->insert(memoLog->end(), {" ", " ", " "});
+          memoLog->push_back("Numero do Protocolo: " + sit->Protocolo);
+          memoLog->push_back("Situação RPS : " + sit->Situacao);
+          memoLog->push_back(std::string("Enviado      : ") + SimNao(sit->Sucesso));
+          vSituacao = sit->Situacao;
+          BlocoErros(sit->Erros());
+          BlocoAlertas(sit->Alertas());
+        }
+        if (const auto* lote = consultas.Lote) {
+          vSituacao = lote->Situacao;
+          vProtocolo = !Empty(lote->Protocolo) ? lote->Protocolo : lote->NumeroLote;
+          BlocoErros(lote->Erros());
+          BlocoAlertas(lote->Alertas());
         }
         break;
       }
@@ -454,6 +454,27 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
   if (vSituacao == "4" && !Empty(vNumeroNFSe)) FJanela.Terminate();
 }
 
+TfrmPrincipal::TConsultasDoEnvio TfrmPrincipal::ConsultasDoEnvio() const {
+  TVexaNFSeX& nfse = *VexaNFSeX1;
+  const TWebServices& ws = nfse.WebService();
+  TConsultasDoEnvio r;
+  if (!nfse.Configuracoes().Geral().ConsultaLoteAposEnvio || ws.Emite().Protocolo.empty() || !nfse.Provider())
+    return r;
+  const TConfigGeral& cg = nfse.Provider()->ConfigGeral();
+  if (cg.ConsultaSitLote) r.Situacao = &ws.ConsultaSituacao();
+  if (cg.ConsultaLote) r.Lote = &ws.ConsultaLoteRps();
+  return r;
+}
+
+void TfrmPrincipal::AlertasDoEnvio() {
+  const TNFSeEmiteResponse& emite = VexaNFSeX1->WebService().Emite();
+  FAlertasDaResposta.clear();
+  GuardarAlertasDaResposta(emite.Alertas());
+  const TConsultasDoEnvio consultas = ConsultasDoEnvio();
+  if (consultas.Situacao) GuardarAlertasDaResposta(consultas.Situacao->Alertas());
+  if (consultas.Lote) GuardarAlertasDaResposta(consultas.Lote->Alertas());
+}
+
 void TfrmPrincipal::analisarEnvioVexa() {
   TVexaNFSeX& nfse = *VexaNFSeX1;
   const TNFSeEmiteResponse& emite = nfse.WebService().Emite();
@@ -514,6 +535,7 @@ void TfrmPrincipal::analisarEnvioVexa() {
       vProtocolo = nota.NFSe().NumeroLote;
   }
   memoLog->clear();
+  AlertasDoEnvio();
   BlocoEmitida(nota);
   if (Empty(vProtocolo)) vProtocolo = emite.Protocolo;
   vCodigoVerificacao = nota.NFSe().CodigoVerificacao;

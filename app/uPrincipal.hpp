@@ -37,6 +37,8 @@ template <class T>
 class TNFSeItemCollection;
 struct TNFSeEventoCollectionItem;
 class TNFSeWebserviceResponse;
+class TNFSeConsultaSituacaoResponse;
+class TNFSeConsultaLoteRpsResponse;
 using TNFSeEventoCollection = TNFSeItemCollection<TNFSeEventoCollectionItem>;
 }
 
@@ -430,7 +432,8 @@ public:
   // filial 1" (", profissional 3" for a professional's note).
   std::string ContextoDaNota() const;
   std::unique_ptr<std::vector<std::string>> memoLog;
-  // The alert blocks of the answer ChecarResposta reads (BlocoAlertas).
+  // The alerts of the answer that brought an NFS-e, for its summary: those of the answer
+  // ChecarResposta reads (BlocoAlertas), or of the send's answers (AlertasDoEnvio).
   std::vector<std::string> FAlertasDaResposta;
   std::string Sql;
   std::string vTipoNFSE, vSALAO_PARCEIRO_NAO_DEDUZIR, vTIPO_EMISSAO_NFSE, vVALIDAR_CPF_COMANDA_NFSE;
@@ -485,11 +488,16 @@ private:
   // for by the RPS the note has now (the caller said so); ANaoMontada: the note no longer
   // builds. Either way the log does not announce a new send.
   // A provider that says the last RPS it received (ConsultarSeqRps) is asked it after an
-  // "unknown": an RPS at or below it may be in a lot not processed yet, and waits.
+  // "unknown": an RPS at or below it may be in a lot not processed yet, and waits (up to a
+  // time after its send: RpsRecebido).
   bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, vexa::TIdentificacaoRps AEnviado,
                                 bool ASemRegistro = false, bool ANaoMontada = false);
   // Whether the provider's last RPS received is ARps or a later one (or the query failed):
-  // the RPS may be held unprocessed, the log says the note waits. False without that query.
+  // the RPS may be held unprocessed, or may never have got there. The log says the note
+  // waits, with the send's date and the end of the wait (24 hours after it, on this run's
+  // clock); past that, or when nothing states the send's date (no record, a record without
+  // its date), the run ends in error (FErroSemEspera) saying what to confirm on the portal
+  // and the guide's clearing. Nothing is ever sent again here. False without that query.
   bool RpsRecebido(const std::string& ARps);
   // The record of the note's open send as this run found it (Existe false: none).
   TRegistroEnvio FRegistroEnvio;
@@ -634,6 +642,20 @@ private:
   // The answer's alerts in memoLog; kept too (FAlertasDaResposta) for the summary of an
   // NFS-e recorded, which replaces memoLog's lines.
   void BlocoAlertas(const vexa::TNFSeEventoCollection& AAlertas);
+  // The answer's alerts kept for that summary only (FAlertasDaResposta), those the
+  // municipality's answer brought (not the writer's).
+  void GuardarAlertasDaResposta(const vexa::TNFSeEventoCollection& AAlertas);
+  // The queries the component made right after the send (ConsultaLoteAposEnvio, on an
+  // accepted send with a protocol), as the provider's configuration has them: the lot's
+  // status, the lot (null: not made).
+  struct TConsultasDoEnvio {
+    const vexa::TNFSeConsultaSituacaoResponse* Situacao = nullptr;
+    const vexa::TNFSeConsultaLoteRpsResponse* Lote = nullptr;
+  };
+  TConsultasDoEnvio ConsultasDoEnvio() const;
+  // FAlertasDaResposta as the send's answers (the send's and those queries') brought them,
+  // for the summary of an NFS-e issued with the send.
+  void AlertasDoEnvio();
   // The summary of the NFS-e recorded in memoLog, with the alerts of the answer that
   // brought it (FAlertasDaResposta) under it: the same on every path that records one.
   void BlocoEmitida(const vexa::TNotaFiscal& ANota);

@@ -25,6 +25,7 @@
 #include "QuorvaneSql.hpp"
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
+#include "VexaUtil.DateTime.hpp"
 #include "uPrincipal.hpp"
 
 using namespace pontaaponta;
@@ -349,17 +350,11 @@ TEST_P(PontaAPontaMarcaSemRegistro, MarkWithoutRecordIsNeverCompletedIntoANewSen
   EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << Diario(e);
   EXPECT_TRUE(e.m.NFSeDoRps(e.rps).empty()) << Diario(e);
   EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
-  // ISSDSF may say instead that it received RPS up to a later number (another test's, sent
-  // before): the note then waits.
-  const bool recebido =
-      std::string(GetParam()) == "ISSDSF" && e.memo.find("mas já recebeu RPS até") != std::string::npos;
-  EXPECT_EQ(e.banner, recebido ? quorvane::kBannerAguardando : quorvane::kBannerErro) << e.memo;
+  EXPECT_EQ(e.banner, quorvane::kBannerErro) << e.memo;
   EXPECT_EQ(e.memo.find("O RPS " + e.rps + " foi enviado"), std::string::npos) << e.memo;
   ConferirLinhaDoGuia("A nota 42 está marcada como enviada (SITUACAO_NFSE 2, sem protocolo), sem registro", e.memo);
-  if (std::string(GetParam()) != "ISSDSF") {
-    ConferirLinhaDoGuia("A nota 42 está marcada como enviada (SITUACAO_NFSE 2, sem protocolo) por", e.memo);
-    EXPECT_NE(e.memo.find("de que o emissor não tem registro"), std::string::npos) << e.memo;
-  }
+  ConferirLinhaDoGuia("A nota 42 está marcada como enviada (SITUACAO_NFSE 2, sem protocolo) por", e.memo);
+  EXPECT_NE(e.memo.find("de que o emissor não tem registro"), std::string::npos) << e.memo;
 
   // The note as it went out: its NFS-e is found and recorded, nothing sent.
   e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = " + antigo + " WHERE COD_NOTA_SERVICO = " + e.nota);
@@ -470,6 +465,107 @@ TEST(PontaAPonta, ISSDSFLotKilledBeforeItsProtocolIsWrittenIsNeverSentAgain) {
   EXPECT_EQ(n["NumeroNFSe"], emitidas[0]);
   EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << Diario(e);
   EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+}
+
+namespace {
+
+// The machine's clock moved by some hours.
+struct TRelogioAdiantado : IVexaClock {
+  double horas = 0;
+  TDateTime Now() override { return SystemClock().Now() + horas / 24.0; }
+};
+
+// The main window of a run killed once its send mark and the send's record are committed,
+// before the request goes out: the send never reaches the municipality.
+class TJanelaMortaNaMarca : public quorvane::TfrmPrincipal {
+public:
+  using TfrmPrincipal::TfrmPrincipal;
+  void MarcarEnvio(const std::string& ANumeroRps) override {
+    TfrmPrincipal::MarcarEnvio(ANumeroRps);
+    raise(SIGKILL);
+  }
+};
+
+}  // namespace
+
+// ISSDSF: a send that never reached the municipality, and a later RPS (another note's)
+// received since. The query by RPS finds nothing and the municipality has received RPS up
+// to a later number: the note waits, saying when its send went out, what to confirm on the
+// portal and until when it waits (24 hours after the send, on the run's clock); past that
+// time the run ends in error naming the guide's clearing, and so does a send whose date
+// nothing states. No lot of the note ever goes out.
+TEST(PontaAPonta, ISSDSFSendThatNeverArrivedWaitsUntilItsStatedTimeThenEndsInError) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("ISSDSF");
+  ASSERT_TRUE(RodarEMorrer<TJanelaMortaNaMarca>(e, nullptr)) << Diario(e);
+  EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << Diario(e);
+  ASSERT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
+  ASSERT_EQ(RegistrosDeEnvio(e).size(), 1u);
+  const std::string data = e.Db()->Query("SELECT DATA_ENVIO FROM QUORVANE_ENVIO").Rows.at(0).at(0).AsString();
+  ASSERT_EQ(data.size(), 26u) << data;
+  const std::string enviado = data.substr(0, 19);  // the log's time form
+  const std::string limite = vexa::FormatDateTimeBr(vexa::StrToDateTime(enviado) + 1, "dd/mm/yyyy hh:nn:ss");
+
+  // Another note, under a later RPS number, received and issued.
+  const std::string notaA = e.nota, rpsA = e.rps;
+  const auto [notaB, rpsB] = e.NovaNota();
+  e.nota = notaB;
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  ASSERT_EQ(e.m.NFSeDoRps(rpsB).size(), 1u) << Diario(e);
+  e.nota = notaA;
+  e.inicioDiario = e.m.TamanhoDiario();
+
+  TRelogioAdiantado relogio;
+  e.relogio = &relogio;
+  const std::string recebido = "A prefeitura não tem NFS-e para o RPS " + rpsA + ", mas já recebeu RPS até o número ";
+  const std::string semEspera = "A prefeitura não tem NFS-e para o RPS " + rpsA + ", e já recebeu RPS até o número ";
+  const struct {
+    const char* caso;
+    double horas;        // the clock ahead of the machine's
+    const char* edicao;  // of the send's record, before the run
+    bool aguarda;
+    std::vector<std::string> citados;
+    const char* linha;  // the guide's row
+  } casos[] = {
+      {"right after the send", 0, nullptr, true,
+       {recebido, "foi enviado em " + enviado + ": confira no portal da prefeitura",
+        "a nota aguarda até " + limite + " (24 horas depois do envio)"},
+       "A prefeitura não tem NFS-e para o RPS ..., mas já recebeu RPS até o número ... (o lote"},
+      {"half an hour before the stated time", 23.5, nullptr, true,
+       {recebido, "foi enviado em " + enviado, "a nota aguarda até " + limite},
+       "A prefeitura não tem NFS-e para o RPS ..., mas já recebeu RPS até o número ... (o lote"},
+      {"a minute past the stated time", 24 + 1 / 60.0, nullptr, false,
+       {semEspera, "o RPS " + rpsA + " foi enviado em " + enviado + ", há mais de 24 horas: a nota não aguarda mais",
+        "Confira o RPS " + rpsA + " no portal da prefeitura", "seção 3.4 do guia de instalação"},
+       "A prefeitura não tem NFS-e para o RPS ..., e já recebeu"},
+      {"a record without its date", 0, "UPDATE QUORVANE_ENVIO SET DATA_ENVIO = NULL", false,
+       {semEspera, "(o registro do envio, na tabela QUORVANE_ENVIO, não tem a data)",
+        "seção 3.4 do guia de instalação"},
+       "A prefeitura não tem NFS-e para o RPS ..., e já recebeu"},
+      {"a record whose date is none", 0, "UPDATE QUORVANE_ENVIO SET DATA_ENVIO = 'ontem'", false,
+       {semEspera, "é \"ontem\", que não é uma data do emissor", "seção 3.4 do guia de instalação"},
+       "A prefeitura não tem NFS-e para o RPS ..., e já recebeu"},
+      {"a mark without its record", 0, "DELETE FROM QUORVANE_ENVIO", false,
+       {semEspera, "(a nota não tem registro do envio)", "seção 3.4 do guia de instalação"},
+       "A prefeitura não tem NFS-e para o RPS ..., e já recebeu"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    relogio.horas = c.horas;
+    if (c.edicao) e.Db()->Execute(c.edicao);
+    EXPECT_NE(e.Executar(), 0) << e.memo;
+    EXPECT_EQ(e.banner, c.aguarda ? quorvane::kBannerAguardando : quorvane::kBannerErro) << e.memo;
+    for (const std::string& citado : c.citados)
+      EXPECT_NE(e.memo.find(citado), std::string::npos) << citado << "\n" << e.memo;
+    ConferirLinhaDoGuia(c.linha, e.memo);
+    const auto diario = e.m.Diario(e.inicioDiario);
+    EXPECT_TRUE(Contem(diario, "consultarSequencialRps")) << Diario(e);
+    EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
+  }
+  // Not one lot since the other note's, and nothing issued for the note's RPS.
+  EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0) << Diario(e);
+  EXPECT_EQ(Contar(e.m.Diario(e.inicioDiario), "/issdsf enviar"), 0) << Diario(e);
+  EXPECT_TRUE(e.m.NFSeDoRps(rpsA).empty()) << Diario(e);
 }
 
 // BAUHAUS: the run killed between the write of the NFS-e's number and the removal of the

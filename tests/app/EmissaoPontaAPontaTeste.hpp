@@ -189,6 +189,8 @@ struct TEmissor {
   std::string banner;  // the banner as the last run left it
   std::string dialogos;  // what the last run's message dialogs said
   std::string tela;  // what the last run showed, banners ("== <banner>") and log lines
+  IVexaClock* relogio = nullptr;  // the runs' clock (none: the machine's)
+  IVexaWindow* janelaGrafica = nullptr;  // the runs' window (none: the console, headless)
 
   explicit TEmissor(const std::string& provedor, const std::string& banco = kSQLite) {
     const TMunicipio::TModelo& modelo = m.Modelo(provedor);
@@ -261,9 +263,9 @@ struct TEmissor {
   // Where the notes' locks of this folder's database are: beside its file.
   fs::path PastaTravas() const { return pasta / "velmor.db.travas"; }
 
-  // One run of `quorvane 1 <note> 0` headless by AJanela (the program's own main window
-  // when empty), its pauses through ASleeper (none when null), from the program folder
-  // APasta (this one's when empty); returns its exit code.
+  // One run of `quorvane 1 <note> 0` by AJanela (the program's own main window when empty),
+  // headless unless janelaGrafica is set, its pauses through ASleeper (none when null), from
+  // the program folder APasta (this one's when empty); returns its exit code.
   template <class TJanela = quorvane::TfrmPrincipal>
   int Executar(const std::function<void(TJanela&)>& APreparar = nullptr, IVexaSleeper* ASleeper = nullptr,
                const fs::path& APasta = {}) {
@@ -273,8 +275,9 @@ struct TEmissor {
     std::ostringstream out, err;
     TSemPausa sem;
     IVexaSleeper& pausas = ASleeper ? *ASleeper : sem;
-    TConsoleWindow janela(out, err, pausas);
-    TJanela frm(janela, SystemClock(), pausas, programa.string());
+    TConsoleWindow console(out, err, pausas);
+    IVexaWindow& janela = janelaGrafica ? *janelaGrafica : console;
+    TJanela frm(janela, relogio ? *relogio : SystemClock(), pausas, programa.string());
     if (APreparar) APreparar(frm);
     const int rc = frm.Executar({"1", nota, "0"});
     tela = out.str();
@@ -335,7 +338,7 @@ bool FamiliasPresentes();
 
 #define QV_REQUIRE_FAMILIAS()                                                               \
   do {                                                                                      \
-    if (!FamiliasPresentes()) GTEST_SKIP() << "the Coplan, Fiorilli, Saatri and RLZ families are not in this build"; \
+    if (!::pontaaponta::FamiliasPresentes()) GTEST_SKIP() << "the Coplan, Fiorilli, Saatri and RLZ families are not in this build"; \
   } while (0)
 
 // Runs the program in a child process, its main window a TJanela that APreparar sets up

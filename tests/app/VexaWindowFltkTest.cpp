@@ -1,7 +1,8 @@
 // The graphic window under a private Xvfb server: banner and log are drawn, each log line
 // as it is written, the one-shot timer fires through the toolkit's loop, and the summary of
-// an issued invoice shows during the pause before the window closes. Skips when Xvfb is
-// not installed.
+// an issued invoice shows during the pause before the window closes, with the alerts of the
+// answer that brought it (end to end, beside the console). Skips when Xvfb is not
+// installed.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,12 +12,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <regex>
 #include <sstream>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "BaseGestaoTeste.hpp"
+#include "EmissaoPontaAPontaTeste.hpp"
 #include "TestSupport.hpp"
 #include "VexaClock.hpp"
 #include "VexaDatabase.hpp"
@@ -548,4 +552,49 @@ TEST(VexaWindowFltk, BannerStatesTheOutcomeOfTheRun) {
   EXPECT_NE(desenhos[0], desenhos[1]);
   EXPECT_NE(desenhos[1], desenhos[2]);
   EXPECT_NE(desenhos[0], desenhos[2]);
+}
+
+// An NFS-e whose amount of services is no number (a stray byte inside it) holds its net
+// amount, another value: the alert of the answer that brought it says so under the summary,
+// with every name the municipality can bring such an NFS-e to, on the console and in the
+// window: the block "Alerta(s):" after the issue date, naming the element, the NFS-e, the
+// text as it came and the amount the note holds in its place.
+TEST(PontaAPontaAlertas, UnreadableServicesAmountIsAlertedUnderTheSummaryOnConsoleAndWindow) {
+  QV_REQUIRE_FAMILIAS();
+  TTelaTeste xvfb;
+  for (const char* provedor : {"COPLAN", "FIORILLI", "SAATRI", "RLZ", "BETHA"}) {
+    for (const bool naJanela : {false, true}) {
+      SCOPED_TRACE(std::string(provedor) + (naJanela ? ", window" : ", console"));
+      if (naJanela && xvfb.display().empty()) continue;
+      pontaaponta::TEmissor e(provedor);
+      e.m.Modo("servicos-ilegivel");
+      std::unique_ptr<vexa::platform::IVexaWindow> janela;
+      // A run that did not end by itself (the window stays open) is ended, not waited for.
+      auto encerrar = [](void* w) { static_cast<vexa::platform::IVexaWindow*>(w)->Terminate(); };
+      if (naJanela) {
+        janela = vexa::platform::CreateFltkWindow();
+        ASSERT_NE(janela, nullptr);
+        e.janelaGrafica = janela.get();
+        Fl::add_timeout(120, encerrar, janela.get());
+      }
+      e.Executar();
+      if (naJanela) Fl::remove_timeout(encerrar, janela.get());
+      const auto n = e.NotaDb();
+      EXPECT_EQ(n.at("SITUACAO_NFSE"), "4") << e.memo;
+      // What the console printed; what the window's log holds.
+      const std::string mostrado = naJanela ? janela->LogText() : e.tela;
+      const size_t resumo = mostrado.rfind(quorvane::kMsgNotaGerada);
+      ASSERT_NE(resumo, std::string::npos) << mostrado;
+      const std::string depois = mostrado.substr(resumo);
+      const size_t data = depois.find("Data de Emissão.: ");
+      const size_t alertas = depois.find("\nAlerta(s):\n");
+      ASSERT_NE(alertas, std::string::npos) << mostrado;
+      EXPECT_GT(alertas, data) << mostrado;
+      const std::regex alerta("\nMensagem: Valor ilegível em Valores/ValorServicos da NFS-e " + n.at("NumeroNFSe") +
+                              ": \"[0-9]\xC3\xBF[0-9.]+\" \\(tomado de ValoresNfse/ValorLiquidoNfse: "
+                              "[0-9.]+,[0-9]{2}\\)\n");
+      EXPECT_TRUE(std::regex_search(depois.substr(alertas), alerta)) << mostrado;
+    }
+  }
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb not available: the console was checked, not the window";
 }
