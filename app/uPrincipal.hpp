@@ -518,6 +518,11 @@ private:
   // service said of what the note says now): the run ends in error, nothing sent, saying
   // what to check on the portal and how to clear the mark.
   void MarcaNaoEnviada(const std::string& AEnvio, const std::string& AResposta = "");
+  // The advice to release the note, naming what holds it as it stands: the protocol
+  // (AProtocolo), the mark SITUACAO_NFSE 2, the row of its send in QUORVANE_ENVIO ("libere a
+  // nota (a marca NOTA_SERVICO.SITUACAO_NFSE e a linha dela na tabela QUORVANE_ENVIO) com os
+  // comandos ... e execute de novo").
+  std::string LiberarANota(bool AProtocolo) const;
   // The note holds an NFS-e number that no run recorded with a protocol: it is never sent
   // again. The run ends in error saying so, and, where the municipality was asked
   // (AConsultada) and does not know the RPS ARps (the national service the DPS), what to
