@@ -2579,6 +2579,26 @@ TEST(PontaAPonta, CharactersTheLayoutCannotCarryAreNamedInTheLog) {
   }
 }
 
+// A note whose send's answer was lost (the run ended as the municipality issued the NFS-e),
+// completed by the next run's query by RPS, which answers no protocol: the summary shows
+// what the note records in its place (the NFS-e's verification code, said so), never a lot
+// the note does not hold.
+TEST(PontaAPonta, TheSummaryOfANoteCompletedByAQueryShowsWhatTheNoteRecords) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  ASSERT_TRUE(RodarAteAEmissao(e));
+  ASSERT_EQ(e.NotaDb()["Assinatura"], "<NULL>");
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  auto n = e.NotaDb();
+  ASSERT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Protocolo/Lote\\.\\.: ([^\n]*)"))) << e.memo;
+  ConferirResumoDoProtocolo(m[1].str(), n);
+  EXPECT_EQ(e.Db()->Query("SELECT PROTOCOLO FROM COMANDA_RPS WHERE COD_NOTA_SERVICO = ?",
+                          {TVexaDbValue::Integer(std::stoi(e.nota))}).Rows.at(0).at(0).AsString(),
+            n["Assinatura"]);
+}
+
 // One test per name, so that the runs spread over the test entries.
 INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNome, testing::ValuesIn(kNomesEmitidos),
                          [](const testing::TestParamInfo<TNomeEmitido>& i) {
