@@ -751,10 +751,10 @@ void TfrmPrincipal::GravarConsultaBAUHAUS() {
     const std::string codigo = TextoMembro(nfse, "CodigoValidacao");
     const std::string numero = vexa::Trim(TextoMembro(nfse, "NumeroNfse"));
     if (const TDateTime d = DataDoServico(TextoMembro(nfse, "DataEmissao")); d > 0) FDataEmissaoBauhaus = d;
-    // The closing summary every provider name shows; the lot is the RPS number it went as.
+    // The closing summary every provider name shows: the note records the verification
+    // code as its protocol (the service gives no other).
     std::string texto;
-    for (const auto& l : LinhasNotaEmitida(vNumeroLote > 0 ? vexa::IntToStr(vNumeroLote) : std::string(),
-                                           numero.empty() ? vNumeroNFSe : numero, codigo, FDataEmissaoBauhaus))
+    for (const auto& l : LinhasNotaEmitida(codigo, numero.empty() ? vNumeroNFSe : numero, codigo, FDataEmissaoBauhaus))
       texto += (texto.empty() ? "" : "\n") + l;
     AdicionarTexto("");
     AdicionarTexto(texto);

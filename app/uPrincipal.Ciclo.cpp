@@ -576,8 +576,7 @@ void TfrmPrincipal::NotaNaoEncontrada() {
       throw EVexaException(nota + " não pode ser enviada: ela já tem protocolo (" + tabela + ".Assinatura tem \"" +
                            protocolo + "\") sem estar marcada como enviada (SITUACAO_NFSE 2), e uma nota com " +
                            "protocolo não é enviada de novo. Confira no portal da prefeitura o envio daquele " +
-                           "protocolo: se ele não gerou NFS-e, apague Assinatura e SITUACAO_NFSE da nota (seção 3.4 " +
-                           "do guia de instalação) e execute de novo.");
+                           "protocolo: se ele não gerou NFS-e, " + LiberarANota(true) + ".");
     if (r.Field(0, "COD_FILIAL").AsInteger() != vCodFilial)
       throw EVexaException(nota + " não pode ser enviada pela filial " + IntToStr(vCodFilial) + ": ela é da filial " +
                            Trim(r.Field(0, "COD_FILIAL").AsString()) + " (" + tabela + ".COD_FILIAL). Confira a " +
@@ -800,6 +799,20 @@ bool TfrmPrincipal::EnvioDestaRota(const TCicloProvedor& ACiclo) {
   return false;
 }
 
+std::string TfrmPrincipal::LiberarANota(bool AProtocolo) const {
+  // What holds the note, as it stands: each is cleared by the guide's release block.
+  std::vector<std::string> prende;
+  const std::string tabela = Profissional() ? "NOTA_SERVICO_PROFISSIONAL" : "NOTA_SERVICO";
+  if (AProtocolo) prende.push_back("o protocolo " + tabela + ".Assinatura");
+  if (FSituacaoNota == "2") prende.push_back("a marca " + tabela + ".SITUACAO_NFSE");
+  if (FRegistroEnvio.Existe) prende.push_back("a linha dela na tabela " + std::string(kTabelaEnvio));
+  std::string lista;
+  for (size_t i = 0; i < prende.size(); ++i)
+    lista += (i == 0 ? "" : i + 1 == prende.size() ? " e " : ", ") + prende[i];
+  return "libere a nota (" + lista + ") com os comandos da seção 3.4 do guia de instalação (Liberar uma nota " +
+         "pendente) e execute de novo";
+}
+
 void TfrmPrincipal::MarcaNaoEnviada(const std::string& AEnvio, const std::string& AResposta) {
   FErroSemEspera = true;
   const std::string motivo =
@@ -810,16 +823,22 @@ void TfrmPrincipal::MarcaNaoEnviada(const std::string& AEnvio, const std::string
           : std::string(FRegistroEnvio.Rota == TRegistroEnvio::kNacional ? "o serviço nacional" : "a prefeitura") +
                 " pode já ter emitido a NFS-e daquele envio";
   const bool daPrefeitura = !FRegistroEnvio.Existe || FRegistroEnvio.Rota != TRegistroEnvio::kNacional;
-  AdicionarLog("A nota " + IntToStr(vNotaServico) + " está marcada como enviada (SITUACAO_NFSE 2, sem protocolo) por " +
-               AEnvio + ", cuja resposta não foi gravada" + (AResposta.empty() ? "" : ", e " + AResposta) +
-               ": ela não é enviada " +
+  // What holds the note is said as it stands: the mark, or (the mark cleared by hand) the
+  // record of the send alone.
+  const std::string nota = "A nota " + IntToStr(vNotaServico);
+  const std::string estado =
+      FSituacaoNota == "2"
+          ? nota + " está marcada como enviada (SITUACAO_NFSE 2, sem protocolo) por " + AEnvio +
+                ", cuja resposta não foi gravada"
+          : nota + " não está marcada como enviada, mas a linha dela na tabela " + kTabelaEnvio + " registra " +
+                AEnvio + ", ainda sem resposta gravada";
+  AdicionarLog(estado + (AResposta.empty() ? "" : ", e " + AResposta) + ": ela não é enviada " +
                (!FRegistroEnvio.Existe ? "de novo"
                                        : FRotaNacional ? "pelo padrão nacional" : "ao serviço da prefeitura") +
                ", porque " + motivo + ". Confira a nota no portal " +
                (daPrefeitura ? "da prefeitura" : "nacional da NFS-e") +
-               ": se a NFS-e foi emitida, registre-a na nota pelo sistema de gestão; se não foi, libere a nota (a " +
-               "marca SITUACAO_NFSE e a linha dela na tabela " + kTabelaEnvio + ") com os comandos da seção 3.4 " +
-               "do guia de instalação e execute de novo.");
+               ": se a NFS-e foi emitida, registre-a na nota pelo sistema de gestão; se não foi, " +
+               LiberarANota(false) + ".");
   GravarArquivoLog();
 }
 
@@ -1485,8 +1504,7 @@ void TfrmPrincipal::ConsultarNotaEnviadaNacional() {
     FErroSemEspera = true;
     AdicionarLog("A nota " + IntToStr(vNotaServico) + " tem o protocolo " + id + ", de um envio ao serviço da " +
                  "prefeitura de antes do padrão nacional: o serviço nacional não a conhece, e ela não é enviada de " +
-                 "novo. Confira a nota no portal da prefeitura; se ela não foi emitida, apague Assinatura e " +
-                 "SITUACAO_NFSE da nota e execute de novo.");
+                 "novo. Confira a nota no portal da prefeitura; se ela não foi emitida, " + LiberarANota(true) + ".");
     GravarArquivoLog();
     return;
   }

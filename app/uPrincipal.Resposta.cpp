@@ -131,9 +131,10 @@ void TfrmPrincipal::GuardarAlertasDaResposta(const TNFSeEventoCollection& AAlert
 
 std::vector<std::string> LinhasNotaEmitida(const std::string& AProtocoloLote, const std::string& ANumero,
                                            const std::string& ACodigoVerificacao, TDateTime ADataEmissao) {
+  const bool codigo = !Trim(AProtocoloLote).empty() && Trim(AProtocoloLote) == Trim(ACodigoVerificacao);
   return {kMsgNotaGerada,
           " ",
-          "Protocolo/Lote..: " + AProtocoloLote,
+          "Protocolo/Lote..: " + AProtocoloLote + (codigo ? kProtocoloECodigo : ""),
           "NFS-e Número....: " + ANumero,
           "Cod. Verificação: " + ACodigoVerificacao,
           "Data de Emissão.: " + (ADataEmissao > 0 ? FormatDateTimeBr(ADataEmissao, "dd/mm/yyyy") : std::string()),
@@ -150,12 +151,13 @@ std::string TfrmPrincipal::NumeroLoteDoEnvio() const {
 
 void TfrmPrincipal::BlocoEmitida(const TNotaFiscal& ANota) {
   const TNFSe& n = ANota.NFSe();
-  // The send's protocol; where the municipality gives none (IPM answers with the
-  // verification code in its place) the lot the RPS went in.
+  // What the note records as its protocol; where it records none, the lot the RPS went
+  // in, said so.
   std::string protocolo = Trim(vProtocolo);
-  if (protocolo.empty() || protocolo == Trim(n.CodigoVerificacao)) {
+  if (protocolo.empty()) {
     protocolo = Trim(n.NumeroLote);
     if (protocolo.empty() || protocolo == "0") protocolo = NumeroLoteDoEnvio();
+    if (!protocolo.empty()) protocolo += " (o lote do envio: a nota não guarda protocolo)";
   }
   for (auto& l : LinhasNotaEmitida(protocolo, n.Numero, n.CodigoVerificacao, n.DataEmissao))
     memoLog->push_back(std::move(l));
@@ -164,6 +166,13 @@ void TfrmPrincipal::BlocoEmitida(const TNotaFiscal& ANota) {
   // send, which the NFS-e does not state.
   memoLog->insert(memoLog->end(), FAlertasDaResposta.begin(), FAlertasDaResposta.end());
   if (const std::string aviso = AvisoNotaAlterada(n); !aviso.empty()) memoLog->push_back(aviso);
+}
+
+void TfrmPrincipal::ProtocoloAGravar(const TNotaFiscal& ANota) {
+  if (Empty(vProtocolo)) vProtocolo = VexaNFSeX1->WebService().Emite().Protocolo;
+  vCodigoVerificacao = ANota.NFSe().CodigoVerificacao;
+  vNumeroNFSe = ANota.NFSe().Numero;
+  if (Empty(vProtocolo)) vProtocolo = vCodigoVerificacao;
 }
 
 void TfrmPrincipal::ListaDeErros(const TNFSeEventoCollection& aErros) {
@@ -435,12 +444,8 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
     const int64_t codFilial = filial.Empty() ? vCodFilial : filial.Field(0, "COD_FILIAL").AsInteger();
     vSituacao = "4";
     memoLog->clear();
+    ProtocoloAGravar(nota);
     BlocoEmitida(nota);
-
-    if (Empty(vProtocolo)) vProtocolo = emite.Protocolo;
-    vCodigoVerificacao = nota.NFSe().CodigoVerificacao;
-    vNumeroNFSe = nota.NFSe().Numero;
-    if (Empty(vProtocolo)) vProtocolo = vCodigoVerificacao;
 
     const std::string xmlRps = ComQuebrasMarcadas(nota.XmlRps.empty() ? nota.GetXmlNfse() : nota.XmlRps);
     registrando = true;
@@ -536,11 +541,8 @@ void TfrmPrincipal::analisarEnvioVexa() {
   }
   memoLog->clear();
   AlertasDoEnvio();
+  ProtocoloAGravar(nota);
   BlocoEmitida(nota);
-  if (Empty(vProtocolo)) vProtocolo = emite.Protocolo;
-  vCodigoVerificacao = nota.NFSe().CodigoVerificacao;
-  vNumeroNFSe = nota.NFSe().Numero;
-  if (Empty(vProtocolo)) vProtocolo = vCodigoVerificacao;
   EmTransacao([&] { GravarNotaEmitida(nota, vCodFilial, ComQuebrasMarcadas(nota.XmlRps), true); },
               [&](const std::exception& e) { RegistroFalhou(e, vNumeroNFSe); });
   AnexarMemoLog();

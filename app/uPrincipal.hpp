@@ -157,7 +157,11 @@ inline constexpr size_t kLimiteLinhaDeTela = 1000;
 // the screen only through it.
 std::string UmaLinha(std::string_view ATexto);
 // The closing summary of an issued invoice, the same for every provider name: the
-// protocol (or lot), NFS-e number, verification code and emission date (dd/mm/yyyy).
+// protocol (or lot) as the note records it, NFS-e number, verification code and emission
+// date (dd/mm/yyyy). A protocol that is the verification code (a service that gives none
+// other) is said so: "Protocolo/Lote..: ABC-123 (o código de verificação da NFS-e, que a
+// nota guarda como protocolo)".
+inline constexpr const char* kProtocoloECodigo = " (o código de verificação da NFS-e, que a nota guarda como protocolo)";
 std::vector<std::string> LinhasNotaEmitida(const std::string& AProtocoloLote, const std::string& ANumero,
                                            const std::string& ACodigoVerificacao, double ADataEmissao);
 
@@ -526,6 +530,11 @@ private:
   // service said of what the note says now): the run ends in error, nothing sent, saying
   // what to check on the portal and how to clear the mark.
   void MarcaNaoEnviada(const std::string& AEnvio, const std::string& AResposta = "");
+  // The advice to release the note, naming what holds it as it stands: the protocol
+  // (AProtocolo), the mark SITUACAO_NFSE 2, the row of its send in QUORVANE_ENVIO ("libere a
+  // nota (a marca NOTA_SERVICO.SITUACAO_NFSE e a linha dela na tabela QUORVANE_ENVIO) com os
+  // comandos ... e execute de novo").
+  std::string LiberarANota(bool AProtocolo) const;
   // The note holds an NFS-e number that no run recorded with a protocol: it is never sent
   // again. The run ends in error saying so, and, where the municipality was asked
   // (AConsultada) and does not know the RPS ARps (the national service the DPS), what to
@@ -657,8 +666,14 @@ private:
   // for the summary of an NFS-e issued with the send.
   void AlertasDoEnvio();
   // The summary of the NFS-e recorded in memoLog, with the alerts of the answer that
-  // brought it (FAlertasDaResposta) under it: the same on every path that records one.
+  // brought it (FAlertasDaResposta) under it: the same on every path that records one. Its
+  // protocol is the one recorded (vProtocolo, set first by ProtocoloAGravar); without one,
+  // the lot the send went in, said so.
   void BlocoEmitida(const vexa::TNotaFiscal& ANota);
+  // vProtocolo as the note records it with the NFS-e of ANota: what it had (the note's,
+  // the answer's protocol or lot), else the send's answer's protocol, else the NFS-e's
+  // verification code. Sets vCodigoVerificacao and vNumeroNFSe too.
+  void ProtocoloAGravar(const vexa::TNotaFiscal& ANota);
   // The lot number of this run's send; in a run that sends nothing, the one the note's
   // send mark recorded ('' when none).
   std::string NumeroLoteDoEnvio() const;

@@ -428,6 +428,8 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::DefinirMsgEnvio(const std::string
 
 bool TVexaNFSeXWebserviceFamiliaABRASF::SoRespondeDocumentos() const { return true; }
 
+bool TVexaNFSeXWebserviceFamiliaABRASF::LeJson() const { return false; }
+
 bool TVexaNFSeXWebserviceFamiliaABRASF::LePaginaHtml() const { return FFamilia.TemLimpeza({lpPaginaHtml}); }
 
 std::string TVexaNFSeXWebserviceFamiliaABRASF::GetSoapBody(const std::string& Response) {

@@ -501,8 +501,10 @@ public:
   std::string GetSoapBody(const std::string& Response) override;
   // True when the family's clean-up steps read the message of an HTML page.
   bool LePaginaHtml() const override;
-  // The SOAP services of the kit answer with documents only.
+  // The SOAP services of the kit answer with documents only, XML ones: a family whose
+  // reader takes the service's JSON answers overrides LeJson.
   bool SoRespondeDocumentos() const override;
+  bool LeJson() const override;
 
   // Hooks a family may replace.
   // The namespace declarations as attributes ("xmlns:p=\"uri\""), values escaped.

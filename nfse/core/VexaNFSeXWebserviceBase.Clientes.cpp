@@ -486,6 +486,8 @@ std::string TVexaNFSeXWebservice::ResumoRetorno(std::string_view ANota) const {
 
 bool TVexaNFSeXWebservice::LePaginaHtml() const { return false; }
 
+bool TVexaNFSeXWebservice::LeJson() const { return true; }
+
 bool TVexaNFSeXWebservice::SoRespondeDocumentos() const { return false; }
 
 void TVexaNFSeXWebservice::ConferirResposta() const {
@@ -495,10 +497,13 @@ void TVexaNFSeXWebservice::ConferirResposta() const {
   // that are no text (other than a PDF) are no answer. A client whose service answers
   // only with documents also takes an HTML page its clean-up does not read, or a text
   // with a failure status, for no answer; other clients leave pages and texts to the
-  // family's reader, which gives them in the municipality's own words.
+  // family's reader, which gives them in the municipality's own words. A JSON document is
+  // no answer of a service that answers in XML only (LeJson), whatever its status: a
+  // gateway's or another service's "404 Not Found" at a wrong address.
   const TFormaResposta forma = FormaResposta(r);
   const bool sucesso = FStatusHttp >= 200 && FStatusHttp <= 299;
-  bool invalida = forma == TFormaResposta::XmlComDtd || (forma == TFormaResposta::Outra && Binaria(r) && !StringIsPDF(r));
+  bool invalida = forma == TFormaResposta::XmlComDtd || (forma == TFormaResposta::Outra && Binaria(r) && !StringIsPDF(r)) ||
+                  (forma == TFormaResposta::Json && !LeJson());
   if (!invalida && SoRespondeDocumentos())
     invalida = (forma == TFormaResposta::Html && !LePaginaHtml()) || (forma == TFormaResposta::Outra && !sucesso);
   if (!invalida) return;

@@ -309,14 +309,18 @@ public:
   virtual void LevantarExcecaoHttp();
   // After the answer was saved, before anything reads it: an answer no reader can take
   // raises EVexaNFSeRespostaPrefeitura "Resposta inválida da prefeitura: HTTP 500,
-  // text/html, 3.2 KB": an XML document with a DTD (whatever the status) or bytes that
-  // are no text (other than a PDF); where the service answers only with documents
-  // (SoRespondeDocumentos), also an HTML page its clean-up does not read (LePaginaHtml)
-  // and any other text with a failure status.
+  // text/html, 3.2 KB": an XML document with a DTD (whatever the status), bytes that are
+  // no text (other than a PDF), or a JSON document where the service answers in XML only
+  // (LeJson false; a gateway's or another service's "404 Not Found"); where the service
+  // answers only with documents (SoRespondeDocumentos), also an HTML page its clean-up
+  // does not read (LePaginaHtml) and any other text with a failure status.
   void ConferirResposta() const;
   // Whether the client reads the message of an HTML page itself (a family's clean-up
   // step). False here.
   virtual bool LePaginaHtml() const;
+  // Whether the client's reader takes a JSON document among the service's answers. True
+  // here; false for a service that answers in XML only.
+  virtual bool LeJson() const;
   // Whether the service answers only with XML or JSON documents, so that a page or a
   // text is no answer of it. False here: the family's reader takes them.
   virtual bool SoRespondeDocumentos() const;

@@ -1539,6 +1539,45 @@ TEST(PontaAPonta, TheAnswersSavedAreTheAnswersTheMunicipalitySent) {
   }
 }
 
+// A catalogue address that leads a name whose service answers in XML to another service (the national
+// service's, which answers a path it does not serve with 404 and its JSON message): the
+// answer is no XML of the municipality's service at all, so it is said invalid, with what
+// came (status, type, size) and the file it was saved in, never "XML mal formado na linha 1,
+// coluna 1"; the note waits, as for any answer that is not the service's.
+TEST(PontaAPonta, AJsonErrorAnswerToAnXmlServiceIsAnInvalidAnswer) {
+  QV_REQUIRE_FAMILIAS();
+  // Every name whose service answers in XML (IPM's takes JSON "retorno" objects).
+  for (const char* provedor : kNomesNacionais) {
+    if (std::string(provedor) == "IPM") continue;
+    SCOPED_TRACE(provedor);
+    TEmissor e(provedor);
+    const fs::path ini = e.pasta / "VexaNFSeXServicos.ini";
+    testsupport::WriteFile(ini, std::regex_replace(testsupport::ReadFile(ini),
+                                                   std::regex("(https://127\\.0\\.0\\.1:[0-9]+)/"),
+                                                   "$1/SefinNacional/"));
+    EXPECT_NE(e.Executar(), 0) << e.memo;
+    const auto diario = e.m.Diario(e.inicioDiario);
+    EXPECT_TRUE(Contem(diario, "servico inexistente POST /")) << testing::PrintToString(diario);
+    // The file the answer was saved in, as it came: the service's JSON message.
+    std::string arquivo, json;
+    for (const auto& f : fs::recursive_directory_iterator(e.pasta / "LogNotaFiscalEletronica"))
+      if (f.is_regular_file() && testsupport::ReadFile(f.path()).rfind("{", 0) == 0) {
+        EXPECT_TRUE(arquivo.empty()) << arquivo << " and " << f.path();
+        arquivo = f.path().string();
+        json = testsupport::ReadFile(f.path());
+      }
+    ASSERT_FALSE(arquivo.empty()) << "the answer is in no file as it came";
+    const std::string linha = "Mensagem: Resposta inválida da prefeitura: HTTP 404, application/json, " +
+                              std::to_string(json.size()) + " bytes (guardada em " + arquivo + ")\n";
+    EXPECT_NE(e.memo.find(linha), std::string::npos) << linha << e.memo;
+    EXPECT_EQ(e.memo.find("Resposta ilegível"), std::string::npos) << e.memo;
+    EXPECT_EQ(e.memo.find("XML mal formado"), std::string::npos) << e.memo;
+    ConferirLinhaDoGuia("Resposta inválida da prefeitura: HTTP 500", e.memo);
+    EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2") << e.memo;
+    EXPECT_EQ(e.banner, quorvane::kBannerAguardando) << e.memo;
+  }
+}
+
 // The AssessorPublico name: the lot sent with the user and the password digest, the NFS-e
 // taken from the lot query that follows the send, and, for a lot still being processed,
 // the protocol stored and the note queried by its lot on the next run.
@@ -2223,6 +2262,16 @@ struct TNomeEmitido {
   const char* provedor;
   bool consultaLote;  // the component follows the sent lot with queries
 };
+// The summary's "Protocolo/Lote" (AResumo) is what the note records as its protocol
+// (ANota's Assinatura, which COMANDA_RPS.PROTOCOLO holds too), said to be the NFS-e's
+// verification code when it is.
+static void ConferirResumoDoProtocolo(const std::string& AResumo, std::map<std::string, std::string>& ANota) {
+  ASSERT_NE(ANota["Assinatura"], "<NULL>");
+  ASSERT_FALSE(vexa::Trim(ANota["Assinatura"]).empty());
+  const bool codigo = ANota["Assinatura"] == ANota["CodigoVerificacao"];
+  EXPECT_EQ(AResumo, ANota["Assinatura"] + (codigo ? quorvane::kProtocoloECodigo : ""));
+}
+
 constexpr TNomeEmitido kNomesEmitidos[] = {
     {"BAUHAUS", false}, {"BETHA", false}, {"ISSDSF", false},  {"COPLAN", false},   {"IPM", false},
     {"ISS.NET", true},  {"AssessorPublico", false},           {"WEBISS", true},    {"FIORILLI", false},
@@ -2250,9 +2299,8 @@ TEST_P(PontaAPontaNome, EveryProviderNameClosesWithOneSummary) {
   EXPECT_TRUE(std::regex_match(m[1].str(), std::regex("[0-3][0-9]/[01][0-9]/20[0-9]{2}"))) << m[1];
   EXPECT_FALSE(std::regex_search(e.memo, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]T"))) << e.memo;
   ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Protocolo/Lote\\.\\.: ([^\n]*)"))) << e.memo;
-  EXPECT_FALSE(m[1].str().empty()) << e.memo;
-  EXPECT_NE(m[1].str(), n["CodigoVerificacao"]) << e.memo;
   EXPECT_NE(m[1].str(), "0");
+  ConferirResumoDoProtocolo(m[1].str(), n);
   EXPECT_NE(e.memo.find("NFS-e Número....: " + n["NumeroNFSe"]), std::string::npos) << e.memo;
   EXPECT_NE(e.memo.find("Cod. Verificação: " + n["CodigoVerificacao"]), std::string::npos) << e.memo;
 
@@ -2472,8 +2520,7 @@ TEST_P(PontaAPontaNome, NoteCompletedByAQueryKeepsWhatTheSendRecorded) {
   }
   std::smatch m;
   ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Protocolo/Lote\\.\\.: ([^\n]*)"))) << e.memo;
-  EXPECT_FALSE(vexa::Trim(m[1].str()).empty()) << e.memo;
-  EXPECT_NE(m[1].str(), n["CodigoVerificacao"]) << e.memo;
+  ConferirResumoDoProtocolo(m[1].str(), n);
 }
 
 // A database that keeps its texts in UTF-8 while the setting names a single-byte code
@@ -2530,6 +2577,26 @@ TEST(PontaAPonta, CharactersTheLayoutCannotCarryAreNamedInTheLog) {
       EXPECT_NE(testsupport::ReadFile(e.ArquivoLog()).find(aviso), std::string::npos);
     }
   }
+}
+
+// A note whose send's answer was lost (the run ended as the municipality issued the NFS-e),
+// completed by the next run's query by RPS, which answers no protocol: the summary shows
+// what the note records in its place (the NFS-e's verification code, said so), never a lot
+// the note does not hold.
+TEST(PontaAPonta, TheSummaryOfANoteCompletedByAQueryShowsWhatTheNoteRecords) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  ASSERT_TRUE(RodarAteAEmissao(e));
+  ASSERT_EQ(e.NotaDb()["Assinatura"], "<NULL>");
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  auto n = e.NotaDb();
+  ASSERT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Protocolo/Lote\\.\\.: ([^\n]*)"))) << e.memo;
+  ConferirResumoDoProtocolo(m[1].str(), n);
+  EXPECT_EQ(e.Db()->Query("SELECT PROTOCOLO FROM COMANDA_RPS WHERE COD_NOTA_SERVICO = ?",
+                          {TVexaDbValue::Integer(std::stoi(e.nota))}).Rows.at(0).at(0).AsString(),
+            n["Assinatura"]);
 }
 
 // One test per name, so that the runs spread over the test entries.
@@ -4098,6 +4165,66 @@ TEST(PontaAPontaNacional, SendOfTheMunicipalServiceLeftOpenIsNeverSentAgainAfter
   // Confirmed on the portal that it was not issued (in this test it was: the installer
   // would record it): the mark cleared as the guide says, the DPS goes out once.
   e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = NULL WHERE COD_NOTA_SERVICO = " + e.nota);
+  antes = e.m.TamanhoDiario();
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  EXPECT_EQ(Nacionais(e.m.Diario(antes), "NFSe_Post"), 1);
+  EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4");
+  EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+}
+
+// A note left with the protocol of a send to the municipality's own service when the
+// municipality moved to the national standard: the refusal names everything that holds the
+// note (the protocol, the mark and the send's row in QUORVANE_ENVIO). With the protocol and
+// the mark cleared by hand and the row left, the next refusal names the row that still
+// holds it, not a mark the note no longer has; released as the guide says, the DPS goes out
+// once.
+TEST(PontaAPontaNacional, AMunicipalProtocolLeftAtTheMoveIsReleasedByWhatTheRefusalNames) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("WEBISS");
+  e.m.Modo("pendente");
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  e.m.Modo("emitir");
+  const std::string protocolo = e.NotaDb()["Assinatura"];
+  ASSERT_NE(protocolo, "<NULL>") << e.memo;
+  ASSERT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
+  ASSERT_EQ(RegistrosDeEnvio(e), std::vector<std::string>{"municipal WEBISS " + e.rps});
+  ParaOPadraoNacional(e, "WEBISS");
+
+  size_t antes = e.m.TamanhoDiario();
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  EXPECT_TRUE(e.m.Diario(antes).empty()) << testing::PrintToString(e.m.Diario(antes));
+  const std::string libere =
+      "libere a nota (o protocolo NOTA_SERVICO.Assinatura, a marca NOTA_SERVICO.SITUACAO_NFSE e a linha dela na "
+      "tabela QUORVANE_ENVIO) com os comandos da seção 3.4 do guia de instalação (Liberar uma nota pendente) e "
+      "execute de novo.";
+  EXPECT_NE(e.memo.find("A nota " + e.nota + " tem o protocolo " + protocolo + ", de um envio ao serviço da "
+                        "prefeitura de antes do padrão nacional: "),
+            std::string::npos)
+      << e.memo;
+  EXPECT_NE(e.memo.find(libere), std::string::npos) << e.memo;
+  ConferirLinhaDoGuia("A nota 42 tem o protocolo", e.memo);
+  EXPECT_EQ(e.banner, quorvane::kBannerErro);
+
+  // Only the note's columns cleared: the row of the send still holds it, and is what the
+  // refusal names.
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET Assinatura = NULL, SITUACAO_NFSE = NULL WHERE COD_NOTA_SERVICO = " +
+                  e.nota);
+  antes = e.m.TamanhoDiario();
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  EXPECT_TRUE(e.m.Diario(antes).empty()) << testing::PrintToString(e.m.Diario(antes));
+  EXPECT_EQ(e.memo.find("SITUACAO_NFSE 2"), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find("A nota " + e.nota + " não está marcada como enviada, mas a linha dela na tabela "
+                        "QUORVANE_ENVIO registra um envio ao serviço da prefeitura (provedor WEBISS, RPS " + e.rps),
+            std::string::npos)
+      << e.memo;
+  EXPECT_NE(e.memo.find("libere a nota (a linha dela na tabela QUORVANE_ENVIO) com os comandos da seção 3.4"),
+            std::string::npos)
+      << e.memo;
+  ConferirLinhaDoGuia("A nota 42 não está marcada como enviada, mas a linha dela", e.memo);
+  EXPECT_EQ(e.banner, quorvane::kBannerErro);
+
+  // The row released too: the DPS goes out once.
+  e.Db()->Execute("DELETE FROM QUORVANE_ENVIO WHERE COD_NOTA_SERVICO = " + e.nota);
   antes = e.m.TamanhoDiario();
   ASSERT_EQ(e.Executar(), 0) << e.memo;
   EXPECT_EQ(Nacionais(e.m.Diario(antes), "NFSe_Post"), 1);

@@ -431,7 +431,8 @@ TEST(Bauhaus, IssuedNoteIsRecordedQueriedAndTheRunEnds) {
 
   EXPECT_EQ(b.janela.LogText(),
             "Retorno:\nNúmero da Nota Fiscal: 1001\nData Emissão: 07/03/2025\nMensagem: Nota gerada\n\n"
-            "Nota Fiscal gerada com sucesso\n \nProtocolo/Lote..: 123\nNFS-e Número....: 1001\n"
+            "Nota Fiscal gerada com sucesso\n \nProtocolo/Lote..: AB'12" + std::string(quorvane::kProtocoloECodigo) +
+                "\nNFS-e Número....: 1001\n"
             "Cod. Verificação: AB'12\nData de Emissão.: 07/03/2025\n ");
   EXPECT_EQ(b.janela.Banner(), quorvane::kBannerEmitida);
   EXPECT_EQ(b.sleeper.waits, (std::vector<int64_t>{2000, 2000}));

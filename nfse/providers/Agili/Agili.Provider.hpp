@@ -80,6 +80,9 @@ struct TDocElement;
 
 class TVexaNFSeXWebserviceAgili : public TVexaNFSeXWebserviceNoSoap {
 public:
+  // The service answers in XML only.
+  bool LeJson() const override { return false; }
+
   // POST of "application/xml" to AURL.
   TVexaNFSeXWebserviceAgili(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL);
 

@@ -40,6 +40,9 @@ class TVexaXmlNode;
 // (VexaNFSeXWebserviceUsuarioMd5.hpp: user block, password digest, masking).
 class TVexaNFSeXWebserviceAssessorPublico : public TVexaNFSeXWebserviceUsuarioMd5 {
 public:
+  // The service answers in XML only.
+  bool LeJson() const override { return false; }
+
   // ANameSpace: the namespace declared for the prefix "nfse" on the envelope.
   TVexaNFSeXWebserviceAssessorPublico(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
                                       const std::string& ANameSpace);

@@ -218,6 +218,8 @@ public:
   std::string MontarCorpo(const TOperacaoFamilia& AOperacao, const std::string& ACabecalho,
                           const std::string& AMSG) override;
   std::string TratarXmlRetornado(const std::string& aXML) override;
+  // The service's JSON "retorno" object is one of its answers.
+  bool LeJson() const override { return true; }
 };
 
 namespace ipm {

@@ -45,6 +45,9 @@ inline constexpr const char* kDSFEnderecoSchemas = "http://localhost:8080/WsNFe2
 
 class TVexaNFSeXWebserviceISSDSF : public TVexaNFSeXWebserviceSoap11 {
 public:
+  // The service answers in XML only.
+  bool LeJson() const override { return false; }
+
   // ANameSpace: the namespace bound to the prefix "lot".
   TVexaNFSeXWebserviceISSDSF(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
                              const std::string& ANameSpace);
