@@ -20,6 +20,7 @@
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -1389,6 +1390,56 @@ TEST(PadraoNacionalConsultas, ListingsOfOneNFSeThatDifferInTheirIBSCBSGroupsAreT
                          prefixo + "uf/pIBSUF diferente: \"0.10\" numa listagem e \"0.20\"" + fica,
                          prefixo + "totCIBS/vTotNF diferente: \"1490.50\" numa listagem e \"1500.00\"" + fica,
                          prefixo + "gIBSCBS/cClassTrib diferente: \"210001\" numa listagem e \"210002\"" + fica}));
+}
+
+// An IBS/CBS amount the NFS-e states in a text that is no number ("1.8O") reads as 0 and
+// is told, as every other amount; where the distribution lists the NFS-e again with the
+// amount as a number, the invoice holds that number and the merge names the element with
+// its text (the XML stored does not state it) instead of the alert that it read as 0.
+TEST(PadraoNacionalConsultas, AnUnreadableIBSCBSAmountIsToldAloneAndInAMerge) {
+  CenarioCatalogo s;
+  s.Nota();
+  const std::string dps = s.Dps();
+  auto Listagem = [&](const std::string& AvCBS) {
+    teste::TNFSeNacionalTeste d;
+    d.Valores += "<IBSCBS><cLocalidadeIncid>3550308</cLocalidadeIncid><totCIBS><vTotNF>1490.50</vTotNF>"
+                 "<gCBS><vDifCBS>0.00</vDifCBS><vCBS>" + AvCBS + "</vCBS></gCBS></totCIBS></IBSCBS>";
+    return teste::NFSeNacional(dps, d);
+  };
+  auto Documento = [](int NSU, const std::string& Xml) {
+    return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K +
+           "\",\"TipoDocumento\":\"NFSE\",\"ArquivoXml\":\"" + Compactado(Xml) + "\"}";
+  };
+  const std::string ilegivel = "Valor ilegível em gCBS/vCBS da NFS-e 15: \"1.8O\" (lido como 0)";
+  struct Caso {
+    const char* Nome;
+    std::vector<std::string> vCBS;
+    double Lido;
+    std::vector<std::string> Alertas;
+  };
+  const Caso casos[] = {
+      {"alone", {"1.8O"}, 0, {ilegivel}},
+      {"unreadable, then a number", {"1.8O", "1.80"}, 1.8,
+       {"A NFS-e 15 vem mais de uma vez na resposta e o XML guardado, o da primeira listagem, não traz "
+        "gCBS/vCBS (\"1.8O\", ilegível), que outra listagem declara; a nota tem esses dados."}},
+      {"a number, then unreadable", {"1.80", "1.8O"}, 1.8, {}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    s.c.NotasFiscais().Clear();
+    std::string lote;
+    for (size_t i = 0; i < k.vCBS.size(); ++i)
+      lote += (i ? "," : "") + Documento(15 + static_cast<int>(i), Listagem(k.vCBS[i]));
+    s.http->Responder(200, "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" + lote + "]}");
+    s.c.ConsultarDFe(15);
+    const TNFSeConsultarDFeResponse& r = s.c.WebService().ConsultarDFe();
+    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+    ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+    EXPECT_DOUBLE_EQ(s.c.NotasFiscais().Items(0)->NFSe().infNFSe.IBSCBS.totCIBS.gCBS.vCBS, k.Lido);
+    std::vector<std::string> alertas;
+    for (int i = 0; i < r.Alertas().Count(); ++i) alertas.push_back(r.Alertas().Items(i).Descricao);
+    EXPECT_EQ(alertas, k.Alertas);
+  }
 }
 
 // A document the service never gives with its file would hold the distribution at its NSU
