@@ -1442,6 +1442,50 @@ TEST(PadraoNacionalConsultas, AnUnreadableIBSCBSAmountIsToldAloneAndInAMerge) {
   }
 }
 
+// The national groups of the service (municipal and federal taxes, total taxes, foreign
+// trade, rental, event, road exploitation, complementary information) are facts like the
+// others: listings of one NFS-e that state them differently are told by the element and
+// its two texts, the invoice keeping the first listing's; one only the later listing
+// states is taken, and named among what the stored XML does not carry.
+TEST(PadraoNacionalConsultas, ListingsOfOneNFSeThatDifferInTheServicesNationalGroupsAreTold) {
+  CenarioCatalogo s;
+  s.Nota();
+  const std::string dps = s.Dps();
+  ASSERT_NE(dps.find("<pAliq>"), std::string::npos) << dps;
+  const size_t infoCompl = dps.find("<infoCompl>");
+  ASSERT_NE(infoCompl, std::string::npos) << dps;
+  auto Listagem = [&](const std::string& AAliquota, bool AComInfoCompl) {
+    std::string d = dps;
+    const size_t p = d.find("<pAliq>") + 7;
+    d.replace(p, d.find("</pAliq>", p) - p, AAliquota);
+    if (!AComInfoCompl) d.erase(infoCompl, d.find("</infoCompl>") + 12 - infoCompl);
+    return teste::NFSeNacional(d);
+  };
+  auto Documento = [](int NSU, const std::string& Xml) {
+    return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K +
+           "\",\"TipoDocumento\":\"NFSE\",\"ArquivoXml\":\"" + Compactado(Xml) + "\"}";
+  };
+  const std::string aliquota = dps.substr(dps.find("<pAliq>") + 7, dps.find("</pAliq>") - dps.find("<pAliq>") - 7);
+  s.c.NotasFiscais().Clear();
+  s.http->Responder(200, "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" +
+                             Documento(15, Listagem(aliquota, false)) + "," + Documento(16, Listagem("4.75", true)) +
+                             "]}");
+  s.c.ConsultarDFe(15);
+  const TNFSeConsultarDFeResponse& r = s.c.WebService().ConsultarDFe();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+  const TNFSe& n = s.c.NotasFiscais().Items(0)->NFSe();
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.tribMun.pAliq, StringToFloatDef(aliquota, -1));
+  EXPECT_EQ(n.Servico.infoCompl.xInfComp, "Pedido 42 & contrato <7>");
+  std::vector<std::string> alertas;
+  for (int i = 0; i < r.Alertas().Count(); ++i) alertas.push_back(r.Alertas().Items(i).Descricao);
+  EXPECT_EQ(alertas, (std::vector<std::string>{
+                         "A NFS-e 15 vem mais de uma vez na resposta com tribMun/pAliq diferente: \"" + aliquota +
+                             "\" numa listagem e \"4.75\" noutra; fica o valor da primeira.",
+                         "A NFS-e 15 vem mais de uma vez na resposta e o XML guardado, o da primeira listagem, não "
+                         "traz infoCompl/xInfComp, que outra listagem declara; a nota tem esses dados."}));
+}
+
 // A document the service never gives with its file would hold the distribution at its NSU
 // for ever: the answer says which NSU that is and how to go past it, and asking from the
 // next one goes on. A document of a kind the reader does not know (the service's own list
