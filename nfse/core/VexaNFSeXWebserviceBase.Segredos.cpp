@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "VexaBase.hpp"
 #include "VexaCertStore.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -328,6 +329,19 @@ std::string MascararSegredos(const std::string& ATexto, std::initializer_list<st
       for (const std::string& f : FormasBase64(b)) r = MascararToken(r, f);
   }
   return r;
+}
+
+std::string CredencialForaDoAnsi(const std::string& AValor, std::string_view APropriedade) {
+  if (InalteradoViaAnsi(AValor)) return {};
+  return std::string(APropriedade) +
+         " tem um caractere que o provedor não recebe como está (o cabeçalho de autenticação só leva os caracteres "
+         "do WINDOWS-1252); nada foi enviado.";
+}
+
+std::string CredencialEmAnsi(const std::string& AValor, std::string_view APropriedade) {
+  if (std::string erro = CredencialForaDoAnsi(AValor, APropriedade); !erro.empty())
+    throw EVexaDFeException(std::move(erro));
+  return NativeStringToAnsi(AValor);
 }
 
 }  // namespace vexa

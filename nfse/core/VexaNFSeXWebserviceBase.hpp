@@ -579,6 +579,15 @@ std::string ResumoResposta(int AStatus, std::string_view AContentType, size_t AT
 // longer run of Base64. A masked form becomes one "********", whatever its length.
 std::string MascararSegredos(const std::string& ATexto, std::initializer_list<std::string_view> ASegredos);
 
+// Why a credential cannot go in Windows-1252, as a layout carries it (the basic
+// authentication header of some families): "<APropriedade> tem um caractere que o provedor
+// não recebe como está (...)" when it holds a character that code page lacks, naming the
+// property ("Emitente.WSSenha"), never the text; empty when it can.
+std::string CredencialForaDoAnsi(const std::string& AValor, std::string_view APropriedade);
+// The credential's bytes in Windows-1252; one that cannot go so raises EVexaDFeException
+// with that text: a credential is never sent altered.
+std::string CredencialEmAnsi(const std::string& AValor, std::string_view APropriedade);
+
 // 8 upper-case hexadecimal digits of a pseudo-random number in 0..2147483646, from a
 // generator seeded once per process from the clock.
 std::string GerarHexaAleatorio8();
