@@ -62,6 +62,12 @@ struct CenarioCatalogo : CenarioNacional {
 
 std::string Compactado(const std::string& AXml) { return TVexaNFSeProviderPadraoNacional::CompactarBase64(AXml); }
 
+// One NFS-e of key K in the distribution's lot, at NSU.
+std::string Documento(int NSU, const std::string& Xml) {
+  return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K +
+         "\",\"TipoDocumento\":\"NFSE\",\"ArquivoXml\":\"" + Compactado(Xml) + "\"}";
+}
+
 // A processed event of the national environment on the NFS-e AChave, signed by it; the
 // request it holds is in the official form.
 std::string EventoProcessado(const std::string& AChave, const std::string& ACodigo = "101101",
@@ -1313,10 +1319,6 @@ TEST(PadraoNacionalConsultas, DistributionReadsPastADocumentThatCannotBeRead) {
   const std::string primeira = NFSe(0, "41");
   const std::string segunda = NFSe(1, "42");
   s.c.NotasFiscais().Clear();
-  auto Documento = [](int NSU, const std::string& Xml) {
-    return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K +
-           "\",\"TipoDocumento\":\"NFSE\",\"ArquivoXml\":\"" + Compactado(Xml) + "\"}";
-  };
   s.http->Responder(200, "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" + Documento(15, primeira) +
                              "," + Documento(16, "<NFSe><infNFSe><nNFSe>43") + "," +
                              Documento(17, "<pedRegEvento><infPedReg/></pedRegEvento>") + "," +
@@ -1368,10 +1370,6 @@ TEST(PadraoNacionalConsultas, ListingsOfOneNFSeThatDifferInTheirIBSCBSGroupsAreT
   const std::string primeira = Listagem("210001", "0.10", "1490.50");
   const std::string segunda = Listagem("210002", "0.20", "1500.00");
   s.c.NotasFiscais().Clear();
-  auto Documento = [](int NSU, const std::string& Xml) {
-    return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K +
-           "\",\"TipoDocumento\":\"NFSE\",\"ArquivoXml\":\"" + Compactado(Xml) + "\"}";
-  };
   s.http->Responder(200, "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" +
                              Documento(15, primeira) + "," + Documento(16, segunda) + "]}");
   s.c.ConsultarDFe(15);
@@ -1405,10 +1403,6 @@ TEST(PadraoNacionalConsultas, AnUnreadableIBSCBSAmountIsToldAloneAndInAMerge) {
     d.Valores += "<IBSCBS><cLocalidadeIncid>3550308</cLocalidadeIncid><totCIBS><vTotNF>1490.50</vTotNF>"
                  "<gCBS><vDifCBS>0.00</vDifCBS><vCBS>" + AvCBS + "</vCBS></gCBS></totCIBS></IBSCBS>";
     return teste::NFSeNacional(dps, d);
-  };
-  auto Documento = [](int NSU, const std::string& Xml) {
-    return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K +
-           "\",\"TipoDocumento\":\"NFSE\",\"ArquivoXml\":\"" + Compactado(Xml) + "\"}";
   };
   const std::string ilegivel = "Valor ilegível em gCBS/vCBS da NFS-e 15: \"1.8O\" (lido como 0)";
   struct Caso {
@@ -1460,10 +1454,6 @@ TEST(PadraoNacionalConsultas, ListingsOfOneNFSeThatDifferInTheServicesNationalGr
     d.replace(p, d.find("</pAliq>", p) - p, AAliquota);
     if (!AComInfoCompl) d.erase(infoCompl, d.find("</infoCompl>") + 12 - infoCompl);
     return teste::NFSeNacional(d);
-  };
-  auto Documento = [](int NSU, const std::string& Xml) {
-    return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K +
-           "\",\"TipoDocumento\":\"NFSE\",\"ArquivoXml\":\"" + Compactado(Xml) + "\"}";
   };
   const std::string aliquota = dps.substr(dps.find("<pAliq>") + 7, dps.find("</pAliq>") - dps.find("<pAliq>") - 7);
   s.c.NotasFiscais().Clear();
