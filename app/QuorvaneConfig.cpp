@@ -5,11 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
-#include <utility>
 
 #include "QuorvaneTextoBanco.hpp"
 #include "VexaBase.hpp"
-#include "VexaIniFile.hpp"
+#include "VexaCatalogoIni.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -18,60 +17,24 @@ namespace quorvane {
 
 namespace {
 
-// The keys whose value is a code or an address: a blank and a ';' in one can only be a
-// comment written after the value, which an INI line does not have (its text is part of
-// the value). Logins, passwords and paths may hold any text and are not judged.
-constexpr std::pair<const char*, const char*> kChavesDeCodigo[] = {
-    {"BancoDados", "DriverODBC"},        {"BancoDados", "Codificacao"},      {"ServidorHospedado", "Host"},
-    {"ServidorHospedado", "IP"},         {"Bauhaus", "HostHomologacao"},     {"Bauhaus", "HostProducao"},
-    {"Schemas", "Validar"},              {"FusoHorario", "Deslocamento"},    {"PadraoNacional", "CSTPisCofins"},
-    {"PadraoNacional", "BasePisCofins"},       {"PadraoNacional", "PercentualTributosSN"},
-    {"PadraoNacional", "PercentualTributosFederais"}, {"PadraoNacional", "PercentualTributosEstaduais"},
-    {"PadraoNacional", "PercentualTributosMunicipais"},
-};
-
-// The number of the line of the text ATexto that gave ASecao's AChave, read as the INI
-// object reads it (the first section of that name, its last line of that key); 0 when
-// there is none.
-int LinhaDaChave(std::string_view ATexto, std::string_view ASecao, std::string_view AChave) {
-  int linha = 0, achada = 0;
-  bool naSecao = false, secaoVista = false;
-  while (!ATexto.empty()) {
-    const size_t fim = ATexto.find_first_of("\r\n");
-    const std::string l = vexa::Trim(ATexto.substr(0, fim));
-    ATexto.remove_prefix(fim == std::string_view::npos ? ATexto.size()
-                                                       : fim + (ATexto.compare(fim, 2, "\r\n") == 0 ? 2 : 1));
-    ++linha;
-    if (l.empty() || l[0] == ';') continue;
-    if (l.front() == '[' && l.back() == ']') {
-      const bool esta = vexa::SameText(vexa::Trim(l.substr(1, l.size() - 2)), ASecao);
-      naSecao = esta && !secaoVista;
-      secaoVista = secaoVista || esta;
-      continue;
-    }
-    const size_t igual = l.find('=');
-    if (naSecao && igual != std::string::npos && vexa::SameText(vexa::Trim(l.substr(0, igual)), AChave)) achada = linha;
-  }
-  return achada;
-}
-
-// Refuses a value of kChavesDeCodigo that holds a comment, naming the key, the file and the line.
-void RecusarComentarios(const vexa::TMemIniFile& AIni, const std::string& AArquivo) {
-  for (const auto& [secao, chave] : kChavesDeCodigo) {
-    const std::string valor = AIni.ReadString(secao, chave, "");
-    const size_t comentario = vexa::InicioDeComentarioNoValor(valor);
-    if (comentario == std::string::npos) continue;
-    std::string texto;
-    vexa::TArquivoAberto arquivo(AArquivo);
-    if (arquivo.Aberto() && arquivo.LerTudo(texto)) texto = vexa::DecodeTextFileBytes(texto);
-    const int linha = LinhaDaChave(texto, secao, chave);
-    throw vexa::Exception("Comentário no valor de [" + std::string(secao) + "] " + chave +
-                          (linha > 0 ? " na linha " + std::to_string(linha) : std::string()) +
-                          " do arquivo de configuração " + AArquivo + ": \"" + vexa::Trim(valor) +
-                          "\". Num arquivo INI o \";\" só começa um comentário no começo da linha: ponha \"" +
-                          vexa::Trim(valor.substr(comentario)) + "\" numa linha só dele, acima da chave, e deixe "
-                          "nela só o valor (\"" + vexa::Trim(valor.substr(0, comentario)) + "\").");
-  }
+// quorvane.conf is read as an installation's catalogue is: a line the INI rules would drop
+// or misread (a section or a key written twice, a comment after a code) stops the start-up,
+// naming the file and the line. Logins, passwords and paths may hold any text; a password
+// is never quoted.
+vexa::TRegrasArquivoIni Regras(const std::string& AArquivo) {
+  vexa::TRegrasArquivoIni r;
+  r.Caminho = AArquivo;
+  r.Nome = "arquivo de configuração";
+  r.Conselho = "Corrija o arquivo.";
+  r.ExemploDeSecoes = "como [BancoDados] ou [PadraoNacional]";
+  r.TipoDoValor = [](std::string_view ASecao, std::string_view AChave) {
+    const bool hospedado = vexa::SameText(ASecao, "ServidorHospedado");
+    if (hospedado && (AChave.empty() || vexa::SameText(AChave, "Senha"))) return vexa::TValorIni::Segredo;
+    if (vexa::SameText(AChave, "Usuario") || (vexa::SameText(ASecao, "HTTPS") && vexa::SameText(AChave, "ArquivoCA")))
+      return vexa::TValorIni::Texto;
+    return vexa::TValorIni::Codigo;
+  };
+  return r;
 }
 
 }  // namespace
@@ -86,11 +49,16 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
   if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
     throw vexa::Exception("O arquivo de configuração " + AArquivo +
                           " pode conter senhas e deve ser acessível apenas pelo seu dono (chmod 600).");
-  vexa::TMemIniFile ini;
-  ini.LoadFromFile(AArquivo);
-  RecusarComentarios(ini, AArquivo);
+  vexa::TArquivoAberto arquivo(AArquivo, true);  // a FIFO is not waited on
+  const bool comum = arquivo.Aberto() && S_ISREG(arquivo.Stat.st_mode);
+  std::string bytes;
+  if (!comum || !arquivo.LerTudo(bytes))
+    throw vexa::Exception("Não foi possível ler o arquivo de configuração " + AArquivo + ": " +
+                          (arquivo.Aberto() && !comum ? std::string("não é um arquivo comum")
+                                                      : vexa::MotivoDoErroDoSistema(arquivo.Erro)));
+  const auto ini = vexa::TCatalogoIni::DoArquivoIni(bytes, Regras(AArquivo));
   auto ler = [&](const char* sec, const char* key, const std::string& def) {
-    return vexa::Trim(ini.ReadString(sec, key, def));
+    return vexa::Trim(ini->ReadString(sec, key, def));
   };
   c.UsuarioBanco = ler("BancoDados", "Usuario", c.UsuarioBanco);
   if (c.UsuarioBanco.empty()) c.UsuarioBanco = "sa";
@@ -104,7 +72,7 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
   c.HostServidorHospedado = ler("ServidorHospedado", "Host", "");
   c.IPServidorHospedado = ler("ServidorHospedado", "IP", "");
   c.UsuarioServidorHospedado = ler("ServidorHospedado", "Usuario", "");
-  c.SenhaServidorHospedado = ini.ReadString("ServidorHospedado", "Senha", "");
+  c.SenhaServidorHospedado = ini->ReadString("ServidorHospedado", "Senha", "");
   c.BauhausHostHomologacao = ler("Bauhaus", "HostHomologacao", c.BauhausHostHomologacao);
   if (c.BauhausHostHomologacao.empty()) c.BauhausHostHomologacao = TQuorvaneConfig().BauhausHostHomologacao;
   c.BauhausHostProducao = ler("Bauhaus", "HostProducao", c.BauhausHostProducao);
@@ -121,7 +89,12 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
                             c.DeslocamentoFusoHorario + "\". " + e.what());
     }
   }
-  c.ValidarSchemas = vexa::AnsiUpperCase(ler("Schemas", "Validar", "S")) != "N";
+  const std::string validar = vexa::AnsiUpperCase(ler("Schemas", "Validar", "S"));
+  if (validar != "S" && validar != "N" && !validar.empty())
+    ini->RecusarValor("Schemas", "Validar",
+                      "a chave Validar da seção [Schemas] leva S (validar as mensagens contra os schemas) ou N (não "
+                      "validar), e nada depois do valor; um comentário fica numa linha só dele, que começa com \";\"");
+  c.ValidarSchemas = validar != "N";
   c.CSTPisCofins = ler("PadraoNacional", "CSTPisCofins", "");
   c.BasePisCofins = ler("PadraoNacional", "BasePisCofins", "");
   c.PercentualTributosSN = ler("PadraoNacional", "PercentualTributosSN", "");

@@ -33,9 +33,13 @@
 //   PercentualTributosEstaduais=  the Simples Nacional (Lei 12.741/2012); all empty by
 //   PercentualTributosMunicipais= default (a note of such a branch then stops, naming them)
 //
-// A comment is a line of its own that begins with ';': as in every INI file, a ';' later
-// in a line is part of the value. A code or an address with a blank and a ';' in it (a
-// comment written after the value) is refused, naming the key, the file and the line.
+// The file is read by the rules of an installation's catalogue (TRegrasArquivoIni): each
+// section once, each key once in its section, a comment a line of its own that begins with
+// ';' (as in every INI file, a ';' later in a line is part of the value). A line those
+// rules would drop or misread, a code or an address with a comment after it (a blank and a
+// ';'; every key but the logins, the password and ArquivoCA) and a Validar that is neither
+// S nor N stop the start-up, naming the file and the line (both lines of a section or a key
+// written twice).
 //
 // The Bauhaus hosts are "host" or "host:port"; in the production host {cidade} and {uf}
 // stand for the branch's city name and state, lower-case.
@@ -61,7 +65,7 @@ struct TQuorvaneConfig {
   // The offset set by hand ("-04:00", checked); empty: the issuer's state's.
   std::string DeslocamentoFusoHorario;
   // Requests are checked against the provider's schema files before they go out
-  // ([Schemas] Validar: "N" turns it off, anything else leaves it on).
+  // ([Schemas] Validar: "S" or empty leaves it on, "N" turns it off).
   bool ValidarSchemas = true;
   // The PIS/COFINS of the national DPS ([PadraoNacional]): as written, checked where used.
   std::string CSTPisCofins;
@@ -78,9 +82,9 @@ struct TQuorvaneConfig {
 
   // Reads the file; a missing file gives the defaults. Throws vexa::Exception when the
   // file may be read or written by others than its owner, or cannot be read, or holds a
-  // code or an address followed by a comment ("Comentário no valor de [seção] chave na
-  // linha N do arquivo de configuração ..."), an offset that is not one ("+hh:mm"/"-hh:mm",
-  // hours -11 to +14), or an encoding that is neither UTF-8 nor a single-byte code page.
+  // line that cannot be read as written ("Não foi possível usar o arquivo de configuração
+  // <arquivo>: linha N (...): ..."), an offset that is not one ("+hh:mm"/"-hh:mm", hours
+  // -11 to +14), or an encoding that is neither UTF-8 nor a single-byte code page.
   static TQuorvaneConfig Carregar(const std::string& AArquivo);
 };
 

@@ -158,7 +158,7 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
   switch (AComando) {
     case TComandoCiclo::SituacaoRps:
       return "SELECT NumeroRPS, SerieRPS, TipoRPS, ASSINATURA, SITUACAO_NFSE, NumeroNFSe, DataEmissaoRPS, "
-             "COD_COMANDA_FECH, NUMERO_LOTE FROM " +
+             "COD_COMANDA_FECH, NUMERO_LOTE, CnpjPrestador FROM " +
              tabela +
              " WHERE COD_NOTA_SERVICO = ?" + prof;
     case TComandoCiclo::CondicoesDaNota:
@@ -183,6 +183,11 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
     case TComandoCiclo::NotaComChave:
       return std::string("SELECT COD_NOTA_SERVICO") + (AProfissional ? ", COD_PROFISSIONAL" : "") + " FROM " +
              tabela + " WHERE CodigoVerificacao = ?";
+    case TComandoCiclo::NotasComNFSe:
+      return "SELECT COD_NOTA_SERVICO, 0 AS COD_PROFISSIONAL, CnpjPrestador FROM NOTA_SERVICO "
+             "WHERE COD_FILIAL = ? AND NumeroNFSe = ? UNION ALL "
+             "SELECT COD_NOTA_SERVICO, COD_PROFISSIONAL, CnpjPrestador FROM NOTA_SERVICO_PROFISSIONAL "
+             "WHERE COD_FILIAL = ? AND NumeroNFSe = ?";
     case TComandoCiclo::FilialDaNota:
       return "SELECT COD_FILIAL, COD_NOTA_SERVICO FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?";
     case TComandoCiclo::ApagarComandaRps:
@@ -204,7 +209,8 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
       return "SELECT SITUACAO_NFSE, NUMERO_LOTE, NumeroRPS FROM " + tabela +
              " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof;
     case TComandoCiclo::MarcarEnvio:
-      return "UPDATE " + tabela + " SET SITUACAO_NFSE = 2, NUMERO_LOTE = ?, NumeroRPS = ?" +
+      return "UPDATE " + tabela + " SET SITUACAO_NFSE = 2, NUMERO_LOTE = COALESCE(NUMERO_LOTE, ?), " +
+             "NumeroRPS = COALESCE(NumeroRPS, ?)" +
              " WHERE COALESCE(SITUACAO_NFSE, 0) = ? AND COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof +
              " AND Assinatura IS NULL AND " + kSemNFSe;
     case TComandoCiclo::DesfazerMarcaEnvio:
@@ -214,12 +220,42 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
   throw std::logic_error("comando SQL desconhecido");
 }
 
+namespace {
+
+// The record's columns after its first form, with their types.
+const struct {
+  const char* Nome;
+  const char* Tipo;
+} kColunasNovasEnvio[] = {{"TOMADOR", "VARCHAR(20)"}, {"VALOR_SERVICOS", "VARCHAR(20)"}};
+
+}  // namespace
+
+const std::vector<std::string>& ColunasNovasEnvio() {
+  static const std::vector<std::string> nomes = [] {
+    std::vector<std::string> r;
+    for (const auto& c : kColunasNovasEnvio) r.emplace_back(c.Nome);
+    return r;
+  }();
+  return nomes;
+}
+
+std::string ComandoSqlAcrescentarColunaEnvio(const std::string& AColuna, vexa::platform::TVexaDbDialect ADialeto) {
+  for (const auto& c : kColunasNovasEnvio)
+    if (AColuna == c.Nome)
+      return std::string("ALTER TABLE ") + kTabelaEnvio +
+             (ADialeto == vexa::platform::TVexaDbDialect::SQLite ? " ADD COLUMN " : " ADD ") + c.Nome + " " + c.Tipo;
+  throw std::logic_error("coluna do registro de envio desconhecida: " + AColuna);
+}
+
 std::string ComandoSqlEnvio(TComandoEnvio AComando, vexa::platform::TVexaDbDialect ADialeto) {
-  static const char* const kColunas =
-      "(COD_FILIAL INTEGER NOT NULL, COD_NOTA_SERVICO INTEGER NOT NULL, COD_PROFISSIONAL INTEGER NOT NULL, "
-      "ROTA VARCHAR(10) NOT NULL, PROVEDOR VARCHAR(30) NOT NULL, NUMERO_RPS VARCHAR(20) NOT NULL, "
-      "SERIE_RPS VARCHAR(10), NUMERO_LOTE VARCHAR(20), ID_DPS VARCHAR(50), DATA_ENVIO VARCHAR(30), "
-      "PRIMARY KEY (COD_FILIAL, COD_NOTA_SERVICO, COD_PROFISSIONAL))";
+  static const std::string kColunas = [] {
+    std::string c =
+        "(COD_FILIAL INTEGER NOT NULL, COD_NOTA_SERVICO INTEGER NOT NULL, COD_PROFISSIONAL INTEGER NOT NULL, "
+        "ROTA VARCHAR(10) NOT NULL, PROVEDOR VARCHAR(30) NOT NULL, NUMERO_RPS VARCHAR(20) NOT NULL, "
+        "SERIE_RPS VARCHAR(10), NUMERO_LOTE VARCHAR(20), ID_DPS VARCHAR(50), DATA_ENVIO VARCHAR(30), ";
+    for (const auto& n : kColunasNovasEnvio) c += std::string(n.Nome) + " " + n.Tipo + ", ";
+    return c + "PRIMARY KEY (COD_FILIAL, COD_NOTA_SERVICO, COD_PROFISSIONAL))";
+  }();
   const std::string chave = " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ? AND COD_PROFISSIONAL = ?";
   switch (AComando) {
     case TComandoEnvio::CriarTabela:
@@ -233,13 +269,15 @@ std::string ComandoSqlEnvio(TComandoEnvio AComando, vexa::platform::TVexaDbDiale
                  ? std::string("SELECT name FROM sqlite_master WHERE type = 'table' AND name = '") + kTabelaEnvio +
                        "' COLLATE NOCASE"
                  : std::string("SELECT OBJECT_ID('") + kTabelaEnvio + "', 'U') AS ID";
+    case TComandoEnvio::Colunas: return std::string("SELECT * FROM ") + kTabelaEnvio + " WHERE 1 = 0";
     case TComandoEnvio::Ler:
-      return std::string("SELECT ROTA, PROVEDOR, NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, ID_DPS, DATA_ENVIO FROM ") +
+      return std::string("SELECT ROTA, PROVEDOR, NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, ID_DPS, DATA_ENVIO, TOMADOR, "
+                         "VALOR_SERVICOS FROM ") +
              kTabelaEnvio + chave;
     case TComandoEnvio::Gravar:
       return std::string("INSERT INTO ") + kTabelaEnvio +
              " (COD_FILIAL, COD_NOTA_SERVICO, COD_PROFISSIONAL, ROTA, PROVEDOR, NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, "
-             "ID_DPS, DATA_ENVIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+             "ID_DPS, DATA_ENVIO, TOMADOR, VALOR_SERVICOS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
     case TComandoEnvio::Apagar: return std::string("DELETE FROM ") + kTabelaEnvio + chave;
     case TComandoEnvio::NotasDaDps:
       return std::string("SELECT COD_FILIAL, COD_NOTA_SERVICO, COD_PROFISSIONAL FROM ") + kTabelaEnvio +

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "VexaDatabase.hpp"
 
@@ -46,7 +47,7 @@ std::string ComandoSqlNota(const TOpcoesSqlNota& AOpcoes, vexa::platform::TVexaD
 // the order given; (P) marks ? = COD_PROFISSIONAL, present only for a professional's note.
 enum class TComandoCiclo {
   // The already-sent test: NumeroRPS, SerieRPS, TipoRPS, ASSINATURA, SITUACAO_NFSE,
-  // NumeroNFSe, DataEmissaoRPS, COD_COMANDA_FECH, NUMERO_LOTE.
+  // NumeroNFSe, DataEmissaoRPS, COD_COMANDA_FECH, NUMERO_LOTE, CnpjPrestador.
   // ? = COD_NOTA_SERVICO, (P).
   SituacaoRps,
   // Why the note builders do not find a note the already-sent test found: COD_FILIAL,
@@ -76,6 +77,10 @@ enum class TComandoCiclo {
   ApagarComandaRps,
   // ? = COD_FILIAL, ? = COD_NOTA_SERVICO, ? = COD_COMANDA_FECH, ? = PROTOCOLO, ? = XML_RPS.
   InserirComandaRps,
+  // The notes of a branch that hold an NFS-e number, in either note table:
+  // COD_NOTA_SERVICO, COD_PROFISSIONAL (0 in NOTA_SERVICO), CnpjPrestador.
+  // ? = COD_FILIAL, ? = NumeroNFSe (integer), ? = COD_FILIAL, ? = NumeroNFSe.
+  NotasComNFSe,
   // The issued note: ? = NumeroNFSe (integer), ? = ASSINATURA, ? = CodigoVerificacao,
   // ? = NOME_ARQUIVO, then the note's key (TChaveNota), (P), then ? = NumeroNFSe again:
   // a note that holds another NFS-e is left as it is (no row changes).
@@ -91,7 +96,8 @@ enum class TComandoCiclo {
   EstadoAntesDoEnvio,
   // Sent, its answer not recorded yet (the mark committed before anything goes out): the
   // note not sent yet (Assinatura NULL) whose SITUACAO_NFSE is still the one the run found
-  // (NULL counted as 0) gets SITUACAO_NFSE 2 with the lot and RPS numbers; no row changes
+  // (NULL counted as 0) gets SITUACAO_NFSE 2, and the lot and RPS numbers of the send
+  // where it has none (NULL): a value the note holds is never rewritten. No row changes
   // when another run marked it meanwhile. ? = NUMERO_LOTE, ? = NumeroRPS,
   // ? = SITUACAO_NFSE as found, ? = COD_FILIAL, ? = COD_NOTA_SERVICO, (P).
   MarcarEnvio,
@@ -102,11 +108,13 @@ enum class TComandoCiclo {
 };
 
 // The program's own record of a send whose outcome is open, one row per note in the
-// table QUORVANE_ENVIO, which the management system never writes: what the send went out
-// as (its route, the provider name, the RPS number and series as sent, the lot, the
-// national DPS's Id), written in the send mark's transaction and removed when the send
-// is resolved (the NFS-e recorded, the send refused, or the municipality saying it does
-// not know it). Every later run asks the municipality by it, whatever the note says now.
+// table QUORVANE_ENVIO, which the management system never writes: what the send stated as
+// it went out (its route, the provider name, the RPS number and series as sent, the lot,
+// the national DPS's Id, the taker's document and the services amount as the request
+// wrote them), written in the send mark's transaction and removed when the send is
+// resolved (the NFS-e recorded, the send refused, or the municipality saying it does not
+// know it). Every later run asks the municipality by it, and compares any NFS-e found
+// with it, whatever the note says now (QuorvaneEnvio.hpp).
 // The note's key: ? = COD_FILIAL, ? = COD_NOTA_SERVICO, ? = COD_PROFISSIONAL (0 for a
 // branch's note).
 enum class TComandoEnvio {
@@ -116,11 +124,14 @@ enum class TComandoEnvio {
   // of its name (SQL Server: one row, NULL when it does not; SQLite: no row). No
   // parameters.
   TabelaExiste,
-  // The record: ROTA, PROVEDOR, NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, ID_DPS, DATA_ENVIO.
-  // The note's key.
+  // No row, every column of the table as it stands (which columns it has). No parameters.
+  Colunas,
+  // The record: ROTA, PROVEDOR, NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, ID_DPS, DATA_ENVIO,
+  // TOMADOR, VALOR_SERVICOS. The note's key.
   Ler,
   // A new record: the note's key, then ? = ROTA, ? = PROVEDOR, ? = NUMERO_RPS,
-  // ? = SERIE_RPS, ? = NUMERO_LOTE, ? = ID_DPS, ? = DATA_ENVIO. Apagar first.
+  // ? = SERIE_RPS, ? = NUMERO_LOTE, ? = ID_DPS, ? = DATA_ENVIO, ? = TOMADOR,
+  // ? = VALOR_SERVICOS. Apagar first.
   Gravar,
   // The record removed: the note's key.
   Apagar,
@@ -129,6 +140,11 @@ enum class TComandoEnvio {
   NotasDaDps,
 };
 std::string ComandoSqlEnvio(TComandoEnvio AComando, vexa::platform::TVexaDbDialect ADialeto);
+
+// The columns the record's table got after its first form (a table made before them has
+// none of them), and the statement that adds one of them to such a table (no parameters).
+const std::vector<std::string>& ColunasNovasEnvio();
+std::string ComandoSqlAcrescentarColunaEnvio(const std::string& AColuna, vexa::platform::TVexaDbDialect ADialeto);
 
 // The record's table (its statement is ComandoSqlEnvio's CriarTabela, which the guide
 // gives to an installer whose database user may not create tables).

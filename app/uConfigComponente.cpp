@@ -1,9 +1,22 @@
 #include "uConfigComponente.hpp"
 
+#include "VexaBase.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "uPrincipal.hpp"
 
 namespace quorvane {
+
+std::optional<vexa::TVexaTipoAmbiente> AmbienteDeEmissao(int AAmbienteNFSE) {
+  if (AAmbienteNFSE == 1) return vexa::taProducao;
+  if (AAmbienteNFSE == 2) return vexa::taHomologacao;
+  return std::nullopt;
+}
+
+std::string MsgAmbienteDaFilial(const std::string& AContexto, const std::string& AValor) {
+  return "A coluna FILIAL.AMBIENTE_NFSE" + (AContexto.empty() ? std::string() : " (" + AContexto + ")") + " tem " +
+         AValor + ", que não é um ambiente de emissão: use 1 (produção) ou 2 (homologação). Corrija esse valor " +
+         "no cadastro da filial e emita a nota de novo.";
+}
 
 TConfigComponenteVexa MontarConfigComponenteVexa(const std::string& ATipoNFSE, int AMunicipioIBGE, int AAmbienteNFSE,
                                                  const std::string& APastaPrograma, bool ANacional) {
@@ -19,7 +32,9 @@ TConfigComponenteVexa MontarConfigComponenteVexa(const std::string& ATipoNFSE, i
   c.PathGer = base + kPastaLog + "/";
   c.PathNFSe = base + "NfsXml";
   c.PathPDF = base + "NfsXml/PDF";
-  c.Ambiente = AAmbienteNFSE == 2 ? vexa::taHomologacao : vexa::taProducao;
+  const std::optional<vexa::TVexaTipoAmbiente> ambiente = AmbienteDeEmissao(AAmbienteNFSE);
+  if (!ambiente) throw vexa::EVexaException(MsgAmbienteDaFilial("", std::to_string(AAmbienteNFSE)));
+  c.Ambiente = *ambiente;
   if (AMunicipioIBGE == 5300108) {
     c.AguardarConsultaRet = 60000;
     c.Tentativas = 6;

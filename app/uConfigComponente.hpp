@@ -3,6 +3,7 @@
 // signing choices and the overrides by the program's provider name.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,18 @@ struct TConfigComponenteVexa {
   vexa::TLayoutNFSe LayoutNFSe = vexa::lnfsProvedor;
 };
 
-// APastaPrograma ends in '/'; ATipoNFSE is one of the program's provider names.
+// The environment a branch's FILIAL.AMBIENTE_NFSE states: 1 production, 2 homologation.
+// Any other value (0, 3, NULL) states none: nothing is sent for that branch (the start-up
+// stops, naming the column, MsgAmbienteDaFilial).
+std::optional<vexa::TVexaTipoAmbiente> AmbienteDeEmissao(int AAmbienteNFSE);
+
+// The message for a branch whose FILIAL.AMBIENTE_NFSE states no environment, AValor as the
+// column holds it ("NULL", "0", "3"); AContexto ("nota 42, filial 1", as ContextoDaNota
+// says it) when given.
+std::string MsgAmbienteDaFilial(const std::string& AContexto, const std::string& AValor);
+
+// APastaPrograma ends in '/'; ATipoNFSE is one of the program's provider names;
+// AAmbienteNFSE states an environment (AmbienteDeEmissao), else vexa::EVexaException.
 // ANacional: the catalogue puts the municipality on the national standard, whose provider
 // is the same whatever the name: the name's overrides made for its own family (schema
 // folder, signing, provider values) do not apply, and the schemas are looked for in the

@@ -16,12 +16,20 @@ namespace quorvane::nota {
 // A text the builder put into the invoice that holds characters the layouts cannot carry:
 // the column it came from (by its table, as the user finds it) and those characters. Those
 // that have no letter of their own in the layouts' code page go as "?" (SemLugar); a
-// control character goes in no XML, and a series goes into the RPS's signed identifier,
-// which carries no line break either (Recusados): the note stops for them.
+// control character goes in no XML (Recusados): the note stops for them. A series goes
+// into the RPS's signed identifier, which must be the series the layout writes and the
+// answer names: every character the layout would not write as it is, control, separator
+// (a line break and a non-breaking space alike), accented or written "?", is refused
+// (Recusados), and so are blanks, at either end (Pontas: the layout trims them) or
+// between its characters (Meio: the identifier cannot carry them); Serie says it is one.
 struct TTextoDaNota {
   std::string Coluna;
   std::vector<char32_t> SemLugar;
   std::vector<char32_t> Recusados;
+  bool Serie = false;
+  bool Pontas = false;
+  bool Meio = false;
+  std::string Valor;  // as read (named when its blanks are what is refused)
 };
 using TTextosDaNota = std::vector<TTextoDaNota>;
 

@@ -8,13 +8,20 @@
 // branch's field or the setting that says it.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "PadraoNacional.Comum.hpp"
+#include "PadraoNacional.GravarXml.hpp"
+#include "PadraoNacional.Incidencia.hpp"
 #include "QuorvaneConfig.hpp"
 #include "VexaBase.hpp"
+#include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.Math.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "uConfigComponente.hpp"
 #include "uNotaServico.Linha.hpp"
 #include "uPrincipal.hpp"
 
@@ -56,7 +63,7 @@ int64_t Codigo(const TLinha& c, const char* AColuna) {
 // ---- The branch
 
 // The Simples Nacional as the branch's tax-regime code states it (the codes of the NF-e's
-// CRT): 3 not optant, 1 and 2 the ME/EPP, 4 the MEI.
+// CRT): 3 not optant, 1 the ME/EPP, 2 the ME/EPP over the sublimit, 4 the MEI.
 TOptanteSN OptanteDaFilial(const TfrmPrincipal& f) {
   const std::string regime = Trim(f.vRegime);
   if (regime == "1" || regime == "2") return osnOptanteMEEPP;
@@ -64,14 +71,13 @@ TOptanteSN OptanteDaFilial(const TfrmPrincipal& f) {
   if (regime == "4") return osnOptanteMEI;
   Recusar(f, "FILIAL.CODIGO_REGIME_TRIBUTARIO da filial " + IntToStr(f.vCodFilial) + " tem \"" + regime +
                  "\", e a DPS nacional diz a situação da filial perante o Simples Nacional (opSimpNac): "
-                 "use 1 ou 2 (optante ME/EPP), 3 (não optante) ou 4 (optante MEI).");
+                 "use 1 (optante ME/EPP), 2 (optante ME/EPP acima do sublimite), 3 (não optante) ou 4 (optante MEI).");
 }
 
 // The environment the branch states: 1 production, 2 homologation; nothing else is taken
 // for either (a DPS in the wrong one is a real invoice, or none).
 TVexaTipoAmbiente AmbienteDaFilial(const TfrmPrincipal& f) {
-  if (f.vAmbienteNFSE == 1) return taProducao;
-  if (f.vAmbienteNFSE == 2) return taHomologacao;
+  if (const std::optional<TVexaTipoAmbiente> ambiente = AmbienteDeEmissao(f.vAmbienteNFSE)) return *ambiente;
   Recusar(f, "FILIAL.AMBIENTE_NFSE da filial " + IntToStr(f.vCodFilial) + " tem " + IntToStr(f.vAmbienteNFSE) +
                  ", e a DPS nacional diz o ambiente (tpAmb): use 1 (produção) ou 2 (homologação).");
 }
@@ -148,8 +154,9 @@ void ConferirTamanho(const TfrmPrincipal& f, const TTexto& ATexto, const std::st
 
 // ---- The taker
 
-// The taker's address as the note states it: whole, or not at all.
-void EnderecoDoTomador(const TfrmPrincipal& f, const TLinha& c, TEndereco& e) {
+// The taker's address as the note states it: whole, or not at all. AExterior gets where
+// the note marks a taker abroad that has no address.
+void EnderecoDoTomador(const TfrmPrincipal& f, const TLinha& c, TEndereco& e, std::string& AExterior) {
   const std::string logradouro = Trim(c.Txt("EnderecoTomador"));
   const std::string numero = Trim(c.Txt("NumeroTomador"));
   const std::string complemento = Trim(c.Txt("ComplementoTomador"));
@@ -157,18 +164,24 @@ void EnderecoDoTomador(const TfrmPrincipal& f, const TLinha& c, TEndereco& e) {
   const std::string municipio = Trim(c.Txt("CodigoMunicipioTomador"));
   const std::string cep = Trim(c.Txt("CepTomador"));
   const std::string uf = UpperCase(Trim(c.Txt("UfTomador")));
-  // No address stated: the DPS goes without one (its address is optional). The state
-  // alone names no address (the DPS takes it from the municipality).
-  if (logradouro.empty() && numero.empty() && complemento.empty() && bairro.empty() && municipio.empty() &&
-      cep.empty())
-    return;
   const std::string municipioColuna = ColunaDaNota(f, "CodigoMunicipioTomador") + " (LOCALIDADE.COD_IBGE_CIDADE)";
-  if (uf == "EX" || municipio == "9999999")
+  const bool exterior = uf == "EX" || municipio == "9999999";
+  // No address stated: the DPS goes without one (its address is optional). The state
+  // alone names no address (the DPS takes it from the municipality); nor does the mark of
+  // a taker abroad (UfTomador EX, municipality 9999999), whose address the DPS would state
+  // with its country: such a taker goes without address, and the log says so.
+  if (logradouro.empty() && numero.empty() && complemento.empty() && bairro.empty() &&
+      (municipio.empty() || municipio == "9999999") && cep.empty()) {
+    if (exterior) AExterior = uf == "EX" ? ColunaDaNota(f, "UfTomador") + " \"EX\"" : municipioColuna + " 9999999";
+    return;
+  }
+  if (exterior)
     Recusar(f, "o tomador tem endereço no exterior (" +
                    std::string(uf == "EX" ? ColunaDaNota(f, "UfTomador") + " \"EX\""
                                           : municipioColuna + " 9999999") +
-                   "), e a DPS nacional leva o de um tomador do exterior com o país e o NIF dele, que a nota não "
-                   "tem. Emita essa nota pelo portal nacional.");
+                   "), e a DPS nacional leva o endereço de um tomador do exterior com o país dele, que a nota não "
+                   "tem.",
+            " Emita essa nota pelo portal nacional.");
   std::vector<std::string> faltam;
   const std::pair<const std::string*, const char*> exigidos[] = {{&logradouro, "EnderecoTomador"},
                                                                  {&numero, "NumeroTomador"},
@@ -207,7 +220,7 @@ void EnderecoDoTomador(const TfrmPrincipal& f, const TLinha& c, TEndereco& e) {
   e.UF = uf;
 }
 
-TDadosTomador Tomador(const TfrmPrincipal& f, const TLinha& c, const std::string& ADocumento) {
+TDadosTomador Tomador(TfrmPrincipal& f, const TLinha& c, const std::string& ADocumento) {
   TDadosTomador t;
   // Only the installation's setting leaves the document out, for every name alike.
   t.IdentificacaoTomador.CpfCnpj = Trim(f.vVALIDAR_CPF_COMANDA_NFSE) == "N" ? std::string() : ADocumento;
@@ -215,7 +228,8 @@ TDadosTomador Tomador(const TfrmPrincipal& f, const TLinha& c, const std::string
   t.IdentificacaoTomador.InscricaoMunicipal = Trim(c.Txt("InscricaoMunicipalTomador"));
   t.RazaoSocial = Trim(c.Txt("RazaoSocialTomador"));
   t.TomadorExterior = snNao;
-  EnderecoDoTomador(f, c, t.Endereco);
+  std::string exterior;
+  EnderecoDoTomador(f, c, t.Endereco, exterior);
   const std::string telefone = Trim(c.Txt("TelefoneTomador"));
   t.Contato.Telefone = OnlyNumber(telefone);
   t.Contato.Email = Trim(c.Txt("EmailTomador"));
@@ -238,7 +252,49 @@ TDadosTomador Tomador(const TfrmPrincipal& f, const TLinha& c, const std::string
   if (t.RazaoSocial.empty() && !dados.empty())
     Recusar(f, "o tomador tem " + Lista(dados) + " mas não tem nome (" + ColunaDaNota(f, "RazaoSocialTomador") +
                    "), que a DPS nacional exige de todo tomador informado.");
+  if (!exterior.empty() && !t.RazaoSocial.empty())
+    f.AdicionarLog("ATENÇÃO: o tomador da nota " + IntToStr(f.vNotaServico) + " está no exterior (" + exterior +
+                   ") e a nota não tem o endereço dele: a DPS nacional o leva pelo nome, sem endereço" +
+                   (t.IdentificacaoTomador.CpfCnpj.empty() ? " e sem NIF (cNaoNIF 0, não informado)" : "") +
+                   " (o endereço do exterior vai com o país, que a nota não tem).");
   return t;
+}
+
+// ---- The municipality of incidence
+
+// Whether the municipality where the ISSQN of the service is due (the LC 116/2003, art.
+// 3, by the subitem of its national code ANacional) is on the national system: its
+// register then gives the rate of a provider outside the Simples Nacional, and the DPS
+// states none (the service refuses it). Due at the provider's establishment (the general
+// rule): the branch's municipality, on the national standard on this route. Due where the
+// service is provided (ALocal) or at the taker's establishment (its municipality): on the
+// national system when it is the branch's or the catalogue puts it there. A rule that
+// names no one municipality the note states stops the note.
+bool IncidenciaNoPadraoNacional(TfrmPrincipal& f, const std::string& ANacional, const std::string& ALocal,
+                                const TDadosTomador& ATomador) {
+  const TIncidenciaSubitem regra = IncidenciaDoServico(ANacional);
+  const auto lei = [&] {
+    return "o ISS do subitem " + std::string(regra.Subitem) + " (" + ColunaDaNota(f, "ItemListaServico") + " " +
+           ANacional + ") é devido conforme a " + std::string(regra.BaseLegal) + " (\"" + std::string(regra.Nota) +
+           "\"), e a DPS nacional de uma filial não optante do Simples Nacional leva a alíquota (pAliq) conforme "
+           "o município de incidência esteja ou não no padrão nacional";
+  };
+  std::string municipio;
+  switch (regra.Local) {
+    case TLocalIncidencia::EstabelecimentoPrestador: return true;
+    case TLocalIncidencia::LocalDaPrestacao: municipio = ALocal; break;
+    case TLocalIncidencia::EstabelecimentoTomador:
+      municipio = ATomador.Endereco.CodigoMunicipio;
+      if (municipio.empty())
+        Recusar(f, lei() + ": a nota não diz o município do tomador (" + ColunaDaNota(f, "CodigoMunicipioTomador") +
+                       "). Informe o endereço do tomador.",
+                " Execute de novo depois de corrigir.");
+      break;
+    case TLocalIncidencia::ProporcionalExtensao:
+      Recusar(f, lei() + ", e esse serviço não tem um município de incidência só.",
+              " Emita essa nota pelo portal nacional.");
+  }
+  return municipio == IntToStr(f.vMunicipioIBGE) || f.MunicipioNoPadraoNacional(StrToInt64(municipio));
 }
 
 // ---- Amounts
@@ -267,8 +323,9 @@ TPisCofins PisCofinsDaConfiguracao(TfrmPrincipal& f, const TConfiguracaoNacional
   const TQuorvaneConfig& cfg = AConfig.Valores;
   const std::string& onde = AConfig.Onde;
   if (cfg.CSTPisCofins.empty() || cfg.BasePisCofins.empty())
-    Recusar(f, "a nota tem " + AValores + ", e a DPS nacional só leva o PIS e a COFINS com o código da situação "
-                   "tributária deles (CST) e a base de cálculo, que a nota não tem: informe-os" + onde +
+    Recusar(f, "a nota tem " + AValores + ", e a DPS nacional só leva o PIS, a COFINS e a retenção da CSLL no grupo "
+                   "do PIS/COFINS, com o código da situação tributária deles (CST) e a base de cálculo, que a nota "
+                   "não tem: informe-os" + onde +
                    ", chaves CSTPisCofins (2 dígitos, por exemplo 01) e BasePisCofins (ValorServicos ou "
                    "BaseCalculo: a coluna da nota que tem a base).",
             kDepoisDeConfigurar);
@@ -379,8 +436,9 @@ TtpRetPisCofins RetencaoPisCofins(bool APis, bool ACofins, bool ACsll) {
 struct TIssqn {
   TtribISSQN Tributacao = tiOperacaoTributavel;
   TnfseRegimeEspecialTributacao Regime = retNenhum;
-  // The provider is outside the Simples Nacional and the municipality of incidence (the
-  // place of service) is in the national system: its register gives the rate, not the DPS.
+  // The provider is outside the Simples Nacional and the municipality of incidence (where
+  // the law says the ISSQN of the service is due) is on the national system: its register
+  // gives the rate, not the DPS.
   bool AliquotaDoCadastro = false;
 };
 
@@ -401,6 +459,12 @@ struct TValoresDps {
 TValoresDps Valores(TfrmPrincipal& f, const TLinha& c, const TIssqn& AIssqn, const TConfiguracaoNacional& AConfig) {
   TValoresDps v;
   v.ValorServicos = c.Valor("ValorServicos");
+  // An invoice declares a service provided for a value: a note of none is not issued (the
+  // schema would take a vServ of 0.00, and nothing of the service says it takes one).
+  if (CompararValores(v.ValorServicos, 0, kCampoValor.Casas) <= 0)
+    Recusar(f, "a coluna " + ColunaDaNota(f, "ValorServicos") + " tem " + Dinheiro(v.ValorServicos) +
+                   ", e a DPS nacional declara o valor do serviço prestado (vServ): uma NFS-e de valor zero não é "
+                   "emitida. Informe o valor dos serviços.");
   v.DescontoIncondicionado = c.Valor("ValorDescontoIncondicionado");
   v.DescontoCondicionado = c.Valor("ValorDescontoCondicionado");
   // The partners' values are deducted unless the installation says they are not.
@@ -423,7 +487,17 @@ TValoresDps Valores(TfrmPrincipal& f, const TLinha& c, const TIssqn& AIssqn, con
   const bool retido = issRetido == 1;
   const bool tributavel = AIssqn.Tributacao == tiOperacaoTributavel;
   const bool calculado = tributavel && AIssqn.Regime == retNenhum;
-  v.Aliquota = c.Valor("AliquotaServicos");
+  const std::string colunaAliquota = ColunaDaNota(f, "AliquotaServicos");
+  // The rate as the DPS carries it, with two decimals, as the service's rates are (the
+  // DPS's pAliq and the register's): one stated with more stops the note wherever it
+  // counts, as the DPS's rate or as the one the withholding is checked by. The checks and
+  // their messages use the rate the DPS would carry.
+  const double aliquota = c.Valor("AliquotaServicos");
+  v.Aliquota = static_cast<double>(ValorEscrito(aliquota, 2)) / 100.0;
+  if (calculado && (!AIssqn.AliquotaDoCadastro || retido) && CompararValores(aliquota, v.Aliquota, 4) != 0)
+    Recusar(f, "a coluna " + colunaAliquota + " tem " + FormatFloatBr(aliquota, "0.00##") +
+                   ", e o serviço nacional calcula o ISS com uma alíquota de 2 casas decimais (a da DPS, pAliq, ou a "
+                   "do cadastro do município): informe a alíquota com 2 casas.");
   v.tribMun.tribISSQN = AIssqn.Tributacao;
   v.tribMun.tpRetISSQN = retido ? trRetidoPeloTomador : trNaoRetido;
   v.tribMun.pAliq =
@@ -435,7 +509,6 @@ TValoresDps Valores(TfrmPrincipal& f, const TLinha& c, const TIssqn& AIssqn, con
   const double valorRetido = c.Valor("ValorISSRetido");
   const std::string colunaRetido = ColunaDaNota(f, "ISSRetido");
   const std::string colunaValor = ColunaDaNota(f, "ValorISSRetido");
-  const std::string colunaAliquota = ColunaDaNota(f, "AliquotaServicos");
   if (!retido && CompararValores(valorRetido, 0, kCampoValor.Casas) != 0)
     Recusar(f, "a coluna " + colunaValor + " tem " + Dinheiro(valorRetido) + " e " + colunaRetido + " tem " +
                    IntToStr(issRetido) +
@@ -473,18 +546,27 @@ TValoresDps Valores(TfrmPrincipal& f, const TLinha& c, const TIssqn& AIssqn, con
   v.ValorCofins = c.Valor("ValorCOFINS");
   const bool pis = CompararValores(v.ValorPis, 0, kCampoValor.Casas) > 0;
   const bool cofins = CompararValores(v.ValorCofins, 0, kCampoValor.Casas) > 0;
-  if (pis || cofins) {
+  const bool csll = CompararValores(fed.vRetCSLL, 0, kCampoValor.Casas) > 0;
+  // The note's PIS, COFINS and CSLL are withholdings (its net value is without them): the
+  // code of the PIS/COFINS group says which of the three the note withholds, the CSLL alone
+  // too (its own code), so the group goes with any of them.
+  if (pis || cofins || csll) {
     std::vector<std::string> valores;
     if (pis) valores.push_back(ColunaDaNota(f, "ValorPIS") + " " + Dinheiro(v.ValorPis));
     if (cofins) valores.push_back(ColunaDaNota(f, "ValorCOFINS") + " " + Dinheiro(v.ValorCofins));
+    if (csll) valores.push_back(ColunaDaNota(f, "ValorCSLL") + " " + Dinheiro(fed.vRetCSLL));
     const TPisCofins piscofins = PisCofinsDaConfiguracao(f, AConfig, Lista(valores));
     fed.CST = piscofins.CST;
     fed.vBCPisCofins = c.Valor(piscofins.BaseColuna.c_str());
     fed.vPis = v.ValorPis;
     fed.vCofins = v.ValorCofins;
-    // The note's PIS, COFINS and CSLL are withholdings (its net value is without them):
-    // the code says which of the three the note withholds.
-    fed.tpRetPisCofins = RetencaoPisCofins(pis, cofins, CompararValores(fed.vRetCSLL, 0, kCampoValor.Casas) > 0);
+    fed.tpRetPisCofins = RetencaoPisCofins(pis, cofins, csll);
+    // The group is written with a base or a value: the CSLL alone needs the base.
+    if (!pis && !cofins && CompararValores(fed.vBCPisCofins, 0, kCampoValor.Casas) <= 0)
+      Recusar(f, "a nota tem " + Lista(valores) + ", e a DPS nacional diz a retenção da CSLL no grupo do PIS/COFINS "
+                     "(tpRetPisCofins), que vai com a base de cálculo deles: a coluna " +
+                     ColunaDaNota(f, piscofins.BaseColuna.c_str()) + " (BasePisCofins" + AConfig.Onde + ") tem " +
+                     Dinheiro(fed.vBCPisCofins) + ".");
   }
 
   // What the service will compute from the DPS, for the checks of every builder.
@@ -510,7 +592,9 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
   const TVexaTipoAmbiente ambiente = AmbienteDaFilial(f);
 
   // The DPS's identification: the note's series and number.
-  const std::string serie = Trim(c.Txt("SerieRPS"));
+  // The DPS states the series trimmed (its Id is made of it): blanks at its ends are no fault.
+  const std::string serie = Trim(TextoDaColuna(c.r, c.i, "SerieRPS"));
+  c.Anotar("SerieRPS", serie);
   if (!SoDigitos(serie, 1, 5))
     Recusar(f, "a coluna " + ColunaDaNota(f, "SerieRPS") + " tem \"" + serie +
                    "\", e a série da DPS nacional tem de 1 a 5 dígitos, só números.");
@@ -554,8 +638,23 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
     Recusar(f, "a coluna " + ColunaDaNota(f, "ItemListaServico") + " tem \"" + nacional +
                    "\", e a DPS nacional leva nela o código de tributação nacional do serviço (cTribNac), "
                    "com 6 dígitos (por exemplo 060101: barbearia, cabeleireiros, manicuros e pedicuros).");
-  static const TTexto kDescricao{"Discriminacao", "xDescServ", 2000};
-  ConferirTamanho(f, kDescricao, ADiscriminacao);
+  // The description is measured as the DPS carries it: each line break one "|", without
+  // accents and repeated blanks.
+  {
+    const vexa::TConfiguracoesNFSe& conf = f.VexaNFSeX1->Configuracoes();
+    const std::string dps = TNFSeW_PadraoNacional::DescricaoDaDps(
+        ADiscriminacao, conf.WebServices().QuebradeLinha, QuebraDeLinhaPadraoNacional, conf.Geral().RetirarAcentos,
+        conf.Geral().RetirarEspacos);
+    constexpr size_t kMaximo = 2000;
+    const size_t n = Caracteres(dps);
+    const size_t naNota = Caracteres(ADiscriminacao);
+    if (n > kMaximo)
+      Recusar(f, "a coluna " + ColunaDaNota(f, "Discriminacao") + " tem " + std::to_string(naNota) + " caracteres" +
+                     (n != naNota ? " (" + std::to_string(n) + " na DPS, com cada quebra de linha como um \"" +
+                                        QuebraDeLinhaPadraoNacional + "\")"
+                                  : std::string()) +
+                     ", e o campo xDescServ da DPS nacional leva até " + std::to_string(kMaximo) + ".");
+  }
   std::string municipal = Trim(c.Txt("CodigoTributacaoMunicipio"));
   if (!municipal.empty() && !SoDigitos(municipal, 3, 3)) {
     f.AdicionarLog("ATENÇÃO: " + ColunaDaNota(f, "CodigoTributacaoMunicipio") + " da nota " +
@@ -564,14 +663,14 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
     municipal.clear();
   }
 
-  // The municipality of incidence, the place of service, is in the national system when it
-  // is the branch's (this route's) or the catalogue puts it there.
+  // The rate of a provider outside the Simples Nacional whose ISSQN the service computes
+  // comes from the register of the municipality of incidence when that one is on the
+  // national system.
   TIssqn issqn;
   issqn.Tributacao = tributacao;
   issqn.Regime = regime;
-  issqn.AliquotaDoCadastro =
-      optante == osnNaoOptante &&
-      (local == IntToStr(f.vMunicipioIBGE) || f.MunicipioNoPadraoNacional(StrToInt64(local)));
+  issqn.AliquotaDoCadastro = optante == osnNaoOptante && tributacao == tiOperacaoTributavel && regime == retNenhum &&
+                             IncidenciaNoPadraoNacional(f, nacional, local, tomador);
   const TConfiguracaoNacional configuracao = ConfiguracaoNacional(f);
   const TValoresDps valores = Valores(f, c, issqn, configuracao);
   const TtotTrib totTrib = TotalDosTributos(f, optante, configuracao);
@@ -596,6 +695,10 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
   n.Prestador.Endereco.CodigoMunicipio = IntToStr(f.vMunicipioIBGE);
   n.Prestador.Endereco.UF = UpperCase(Trim(f.vPrestadorUF));
   n.OptanteSN = optante;
+  // An ME/EPP over the Simples Nacional's sublimit (code 2) has its federal taxes in the
+  // Simples Nacional and its ISSQN outside it, as the municipality's law says: the form of
+  // apportionment the DPS states for it (regApTribSN 2). The others state none.
+  n.RegimeApuracaoSN = Trim(f.vRegime) == "2" ? raFederaisSN : raNenhum;
   n.OptanteSimplesNacional = optante == osnNaoOptante ? snNao : snSim;
   n.RegimeEspecialTributacao = regime;
   n.Tomador = tomador;
@@ -660,6 +763,7 @@ constexpr TOrigemDoElemento kOrigens[] = {
     {"", "tpAmb", "FILIAL.AMBIENTE_NFSE"},
     {"", "cLocEmi", "FILIAL.COD_LOCALIDADE (LOCALIDADE.COD_IBGE_CIDADE)"},
     {"", "opSimpNac", "FILIAL.CODIGO_REGIME_TRIBUTARIO"},
+    {"", "regApTribSN", "FILIAL.CODIGO_REGIME_TRIBUTARIO"},
     {"", "regEspTrib", "@RegimeEspecialTributacao"},
     {"", "cLocPrestacao", "@MunicipioPrestacaoServico"},
     {"", "cTribNac", "@ItemListaServico"},

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 #include "QuorvaneSql.hpp"
 #include "QuorvaneTextoBanco.hpp"
@@ -17,6 +19,7 @@
 #include "VexaUtil.Strings.hpp"
 #include "VexaValidador.hpp"
 #include "VexaXmlWriter.Decimal.hpp"
+#include "uConfigComponente.hpp"
 #include "uNotaServico.Linha.hpp"
 #include "uPrincipal.hpp"
 
@@ -172,6 +175,10 @@ void ConferirValor(const TVexaDbValue& AValor, const std::string& AColuna, const
   for (const TCampoDecimal& c : ACampos) conferir(c);
 }
 
+// What a stated RPS number must be, as the message of one that is not says it.
+constexpr const char* kNumeroRpsEsperado =
+    "um número de RPS, que vai de 1 em diante (sem número, NULL, a nota vai com o seu código)";
+
 }  // namespace
 
 std::string ConferirNota(const TfrmPrincipal& AFrm, const TVexaDbResult& ANota, size_t ALinha,
@@ -212,6 +219,13 @@ std::string ConferirNota(const TfrmPrincipal& AFrm, const TVexaDbResult& ANota, 
     ConferirValor(valor, ColunaDaNota(profissional, v.Coluna), nota, AFrm.ContextoDaNota(),
                   v.Negativo && !ALiquidoEnviado, campos);
   }
+
+  // The RPS number: a note without one (NULL, or a blank text) goes with its code; a number
+  // it states is its RPS's, from 1 on, and never replaced by another.
+  const TVexaDbValue& rps = ANota.Field(ALinha, "NumeroRPS");
+  if (!rps.IsNull() && !Trim(rps.AsString()).empty() && rps.AsInteger() < 1)
+    throw EVexaException(MsgValorDaColuna(ColunaDaNota(profissional, "NumeroRPS"), AFrm.ContextoDaNota(),
+                                          Trim(rps.AsString()), kNumeroRpsEsperado));
 
   // The deductions and the unconditional discount come off the services' value: neither
   // may be more than it.
@@ -395,6 +409,23 @@ std::vector<TRegrasNota> MontarTabela() {
   return t;
 }
 
+// The Unicode general categories a text's character is checked against: control (Cc) and
+// separator (Zs, Zl, Zp). The program links no library of Unicode properties (ICU is none
+// of its dependencies), and these classes are small and settled: Cc is closed by Unicode's
+// stability policy (U+0000 to U+001F and U+007F to U+009F), Zl and Zp are one character
+// each (U+2028, U+2029), and Zs is the seventeen spaces below, unchanged since Unicode 6.3
+// (which moved U+180E out of it).
+enum class TClasseUnicode { Outra, Controle, Separador };
+
+TClasseUnicode ClasseUnicode(char32_t c) {
+  if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return TClasseUnicode::Controle;
+  static constexpr char32_t kEspacos[] = {0x0020, 0x00A0, 0x1680, 0x202F, 0x205F, 0x3000};
+  if ((c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+      std::find(std::begin(kEspacos), std::end(kEspacos), c) != std::end(kEspacos))
+    return TClasseUnicode::Separador;
+  return TClasseUnicode::Outra;
+}
+
 // The characters of a text that the component's writers cannot carry: every text goes into
 // the XML layouts through Windows-1252 with its accents folded (the component's own
 // TiraAcentos), and a character outside the code page without a plain letter of its own
@@ -412,19 +443,36 @@ std::vector<char32_t> CaracteresSemLugar(const std::string& ATexto) {
 
 void nota::Anotar(TTextosDaNota* ATextos, std::string_view ASql, const char* AColuna, const std::string& AValor) {
   if (!ATextos) return;
-  std::vector<char32_t> sem = CaracteresSemLugar(AValor);
-  // Control characters: none goes in an XML document; a line break or a tab in the series,
-  // which the RPS's identifier (an attribute, signed) carries, would be read back as a
-  // blank, and the signature would not match what was signed.
-  const bool serie = std::strcmp(AColuna, "SerieRPS") == 0;
-  std::vector<char32_t> recusados;
-  for (unsigned char c : AValor) {
-    const bool quebra = c == '\n' || c == '\r' || c == '\t';
-    if (c < 0x20 && (serie || !quebra) && std::find(recusados.begin(), recusados.end(), c) == recusados.end())
-      recusados.push_back(c);
+  TTextoDaNota t;
+  t.SemLugar = CaracteresSemLugar(AValor);
+  t.Serie = std::strcmp(AColuna, "SerieRPS") == 0;
+  auto recusar = [&t](char32_t c) {
+    if (std::find(t.Recusados.begin(), t.Recusados.end(), c) == t.Recusados.end()) t.Recusados.push_back(c);
+  };
+  if (t.Serie) {
+    // The series goes into the RPS's identifier (an attribute, signed) and into an element
+    // that the layout writes trimmed, with its accents folded and "?" for what its code
+    // page lacks; the answer names the RPS by what was written. A line break there is read
+    // back as a blank, a blank inside breaks the identifier, one at either end is cut from
+    // the element and not from the identifier (the signature then fails), and a series
+    // written otherwise than the note keeps it is never found again: only the printable
+    // ASCII characters go as they are.
+    const std::u32string pontos = Utf8ToCodePoints(AValor);
+    for (char32_t c : pontos)
+      if (c != U' ' && (c < 0x21 || c > 0x7E)) recusar(c);
+    const size_t ini = pontos.find_first_not_of(U' '), fim = pontos.find_last_not_of(U' ');
+    t.Pontas = !pontos.empty() && (ini != 0 || fim + 1 != pontos.size());
+    t.Meio = ini != std::u32string::npos && pontos.substr(ini, fim - ini + 1).find(U' ') != std::u32string::npos;
+    t.SemLugar.clear();
+  } else {
+    // Control characters go in no XML document; a line break and a tab are text.
+    for (unsigned char c : AValor)
+      if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') recusar(c);
   }
-  if (!sem.empty() || !recusados.empty())
-    ATextos->push_back({ColunaQualificada(ASql, AColuna), std::move(sem), std::move(recusados)});
+  if (t.SemLugar.empty() && t.Recusados.empty() && !t.Pontas && !t.Meio) return;
+  t.Coluna = ColunaQualificada(ASql, AColuna);
+  t.Valor = AValor;
+  ATextos->push_back(std::move(t));
 }
 
 std::string ColunaDaNota(bool AProfissional, std::string_view AColuna) {
@@ -764,22 +812,56 @@ std::string CodigoDoCaractere(char32_t c) {
 }
 
 // A text of the invoice with a character no layout carries as it is signed stops the note
-// before anything is sent, naming the column, the note and the characters.
+// before anything is sent, naming the column, the note and the characters (by class: the
+// control characters, the separators, the others with what the layout would write in
+// their place), and a series with blanks, naming the series.
 void RecusarCaracteresDeControle(const TfrmPrincipal& f, const TTextosDaNota& ATextos) {
   for (const TTextoDaNota& t : ATextos) {
-    if (t.Recusados.empty()) continue;
-    std::string lista;
+    if (t.Recusados.empty() && !t.Pontas && !t.Meio) continue;
+    std::string controles, separadores, outros;
+    size_t nControles = 0, nSeparadores = 0, nOutros = 0;
     bool quebra = false;
+    auto juntar = [](std::string& ALista, size_t& AQuantos, const std::string& ATexto) {
+      ALista += (ALista.empty() ? "" : ", ") + ATexto;
+      ++AQuantos;
+    };
     for (char32_t c : t.Recusados) {
-      quebra = quebra || c == U'\n' || c == U'\r' || c == U'\t';
-      lista += (lista.empty() ? "" : ", ") + CodigoDoCaractere(c);
+      const std::string texto = CodePointsToUtf8(std::u32string(1, c));
+      switch (ClasseUnicode(c)) {
+        case TClasseUnicode::Controle:
+          quebra = quebra || c == U'\n' || c == U'\r' || c == U'\t';
+          juntar(controles, nControles, CodigoDoCaractere(c));
+          break;
+        case TClasseUnicode::Separador:
+          juntar(separadores, nSeparadores, CodigoDoCaractere(c));
+          break;
+        case TClasseUnicode::Outra:
+          juntar(outros, nOutros,
+                 texto + " (" + CodigoDoCaractere(c) + ", que iria como \"" + TiraAcentos(texto) + "\")");
+          break;
+      }
     }
-    throw EVexaException(
-        "A coluna " + t.Coluna + " da nota " + IntToStr(f.vNotaServico) + " tem " +
-        (t.Recusados.size() == 1 ? "o caractere de controle " : "os caracteres de controle ") + lista +
-        (quebra ? " (quebra de linha ou tabulação), que a identificação do RPS, assinada, não leva como está"
-                : ", que o XML da NFS-e não admite") +
-        ". Corrija o texto no cadastro do sistema de gestão e emita a nota de novo.");
+    std::vector<std::string> motivos;
+    if (t.Pontas || t.Meio)
+      // The series itself is named when nothing else of it is refused (it then shows as it is).
+      motivos.push_back(std::string("espaços") +
+                        (t.Pontas ? t.Meio ? " no início ou no fim e entre os caracteres" : " no início ou no fim"
+                                  : " entre os caracteres") +
+                        (t.Recusados.empty() ? " (\"" + t.Valor + "\")" : ""));
+    if (nControles > 0)
+      motivos.push_back((nControles == 1 ? "o caractere de controle " : "os caracteres de controle ") + controles +
+                        (quebra ? " (quebra de linha ou tabulação)" : ""));
+    if (nSeparadores > 0)
+      motivos.push_back((nSeparadores == 1 ? "o separador " : "os separadores ") + separadores +
+                        " (espaço ou quebra de linha do Unicode)");
+    if (nOutros > 0) motivos.push_back((nOutros == 1 ? "o caractere " : "os caracteres ") + outros);
+    std::string lista;
+    for (size_t i = 0; i < motivos.size(); ++i)
+      lista += (i == 0 ? "" : i + 1 == motivos.size() ? " e " : ", ") + motivos[i];
+    throw EVexaException("A coluna " + t.Coluna + " da nota " + IntToStr(f.vNotaServico) + " tem " + lista +
+                         (t.Serie ? ", que a identificação do RPS, assinada, não leva como está"
+                                  : ", que o XML da NFS-e não admite") +
+                         ". Corrija o texto no cadastro do sistema de gestão e emita a nota de novo.");
   }
 }
 
@@ -822,8 +904,6 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   const TRegrasNota& r = *regras;
   if (!f.DataBase) throw EVexaDbError("Banco de dados não conectado");
 
-  if (r.DefineAmbiente) AAmbiente = f.vAmbienteNFSE == 1 ? taProducao : taHomologacao;
-
   // Note query. A municipality on the national standard reads the taker's municipality
   // from the note, as every name does there.
   const bool padraoNacional = AProvedor == proPadraoNacional;
@@ -854,6 +934,13 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
     return true;
   }
 
+  if (r.DefineAmbiente) {
+    // The start-up took the branch only with one of the two environments.
+    const std::optional<TVexaTipoAmbiente> ambiente = AmbienteDeEmissao(f.vAmbienteNFSE);
+    if (!ambiente) throw EVexaException(MsgAmbienteDaFilial(f.ContextoDaNota(), IntToStr(f.vAmbienteNFSE)));
+    AAmbiente = *ambiente;
+  }
+
   // Nothing is built from a note that no invoice may carry.
   const std::string documentoTomador = ConferirNota(
       f, qry, 0, !SemDocumento(r, f), {{"AliquotaServicos", r.Aliquota}});
@@ -880,6 +967,7 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   if (r.Publica) n.verAplic = kVersaoAplicativo;
   if (r.NumerosComZeros) n.Numero = NumeroEscrito(&r, f.vNumeroLote);
 
+  // Without a number the note's code (one below 1 stopped the note in ConferirNota).
   int64_t rps = c.Int("NumeroRPS");
   if (rps < 1) rps = f.vNotaServico;
   // The lot is the RPS number, the note's code without one: never 0.

@@ -72,15 +72,16 @@ struct TCampoDaColuna {
 // negative (the net value column only when ALiquidoEnviado: it is sent as it stands) or
 // unreadable, neither the deductions nor the unconditional discount more than the
 // services' value, every amount finite and fitting kCampoValor and the fields of
-// ACampos its column goes into (as written, with the field's decimals), and, when
+// ACampos its column goes into (as written, with the field's decimals), the RPS number,
+// when the note states one, 1 or more (without one the note goes with its code), and, when
 // AConferirDocumento, the taker's CPF/CNPJ valid (checked by the document validator; a
 // blank one is a taker without document). Raises vexa::EVexaException naming the column
 // with its table and the note ("A coluna NOTA_SERVICO.ValorServicos da nota 5 está vazia
 // (NULL): ...", "O valor da coluna NOTA_SERVICO.AliquotaServicos da nota 5 não cabe no
 // campo da NFS-e (máximo 99,99): 123.5", "O valor da coluna NOTA_SERVICO.ValorDeducoes da
 // nota 5 é maior que o valor dos serviços: 150,00 (NOTA_SERVICO.ValorServicos: 100,00)",
-// an amount that is no number as every value of the database that is not what it is read
-// as (MsgValorDaColuna), "CPF/CNPJ do tomador inválido: ...").
+// an amount that is no number, or an RPS number below 1, as every value of the database that
+// is not what it is read as (MsgValorDaColuna), "CPF/CNPJ do tomador inválido: ...").
 // Returns the taker's document without its punctuation (dots, dashes, slashes, blanks).
 std::string ConferirNota(const TfrmPrincipal& AFrm, const vexa::platform::TVexaDbResult& ANota, size_t ALinha,
                          bool AConferirDocumento, const std::vector<TCampoDaColuna>& ACampos = {},

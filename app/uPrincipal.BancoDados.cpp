@@ -9,6 +9,7 @@
 #include "QuorvaneSql.hpp"
 #include "QuorvaneTextoBanco.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "uConfigComponente.hpp"
 #include "uPrincipal.hpp"
 
 namespace quorvane {
@@ -243,12 +244,17 @@ bool TfrmPrincipal::ConfigurarComponente() {
     FalhaNaPartida(cadastrada ? MsgFilialSemCidade(vCodFilial) : MsgFilialNaoEncontrada(vCodFilial));
     return false;
   }
+  std::string ambienteLido = "NULL";  // as the column holds it
   if (!QryAux.Empty()) {
     auto txt = [&](const char* c) { return TextoDaColuna(QryAux, 0, c); };
     vRegime = txt("CODIGO_REGIME_TRIBUTARIO");
     vRazaoSocial = txt("NOME");
     vCertificadoNFSE = txt("CERTIFICADO_NFSE");
-    vAmbienteNFSE = QryAux.Field(0, "AMBIENTE_NFSE").AsInt32();
+    const TVexaDbValue& ambiente = QryAux.Field(0, "AMBIENTE_NFSE");
+    vAmbienteNFSE = ambiente.AsInt32();
+    if (!ambiente.IsNull())
+      ambienteLido =
+          ambiente.kind() == TVexaDbValue::Kind::Text ? "\"" + ambiente.AsString() + "\"" : ambiente.AsString();
     vCnpjCliente = txt("CNPJ");
     vInscricaoMunicipal = txt("INSC_MUNICIPAL");
     vMunicipioIBGE = QryAux.Field(0, "MUNICIPIO_IBGE").AsInt32();
@@ -268,6 +274,12 @@ bool TfrmPrincipal::ConfigurarComponente() {
 
   if (vTipoNFSE == "BAUHAUS" && Empty(vPrestadorCidade) && Empty(vPrestadorUF)) {
     FalhaNaPartida(kMsgCidadeEstado);
+    return false;
+  }
+  // Only the branch says where its notes go: a test note recorded as the real one, or a
+  // real one nobody asked for, is never the answer to a value that says neither.
+  if (ProvedorAceito(vTipoNFSE) && !AmbienteDeEmissao(vAmbienteNFSE)) {
+    FalhaNaPartida(MsgAmbienteDaFilial(ContextoDaNota(), ambienteLido));
     return false;
   }
   return true;

@@ -13,6 +13,7 @@
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
+#include "VexaUtil.Math.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "uNotaServico.hpp"
 #include "uPrincipal.hpp"
@@ -421,6 +422,17 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   d.Fechar();
   d.Fechar();
   *DadosNota = std::move(linhas);
+  // What the document states, as it writes it: the send's record, when it goes out.
+  TRegistroEnvio montada;
+  montada.NumeroRps = inteiro("NumeroRPS");
+  montada.SerieRps = numero("SerieRPS");
+  montada.Tomador = vexa::OnlyNumber(documentoTomador);
+  try {
+    montada.ValorServicos = vexa::ValorEscrito(ValorDaColuna(col("ValorServicos")));
+  } catch (const std::exception&) {
+    // An amount no document can write: nothing is known of it.
+  }
+  FNotaMontada = montada;
 
   // The request copy, replaced on every send.
   const std::string pasta = FPastaPrograma + kPastaLog + "/RPS/";
@@ -468,25 +480,27 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
   // posted again while the service may hold it.
   std::string assinatura, rps, tipo, serie;
   const bool marcada = checaSituacaoRps(assinatura, rps, tipo, serie);
-  // The RPS number is the lot the note goes (or went) as.
-  vNumeroLote = vexa::StrToInt64Def(vexa::Trim(rps), 0);
+  // The RPS number is the lot the note goes (or went) as: the number, whatever the text of
+  // its column ("1001.00" is 1001).
+  vNumeroLote = FRegistroEnvio.Existe ? vexa::StrToInt64Def(FRegistroEnvio.NumeroRps, FNumeroRpsNota) : FNumeroRpsNota;
   FDataEmissaoBauhaus = 0;
   FDataEnvioBauhaus = 0;
-  if (!marcada && NotaJaEmitida(assinatura)) {
+  if (!marcada && !FRegistroEnvio.Existe && NotaJaEmitida(assinatura)) {
     // Nothing to send, as the banner says: an earlier run issued it.
     FJanela.SetBanner(kBannerNenhumRps);
     InformarNotaJaEmitida();
     return;
   }
-  if (FNotaExiste && !Empty(FNumeroNFSeNota) && (Empty(assinatura) || marcada)) {
-    // Its NFS-e is known, the record of it is not whole (no validation code, or the note
-    // back at "sent"): asked for by its number, never posted again.
+  if (FNotaExiste && !Empty(FNumeroNFSeNota) && (Empty(assinatura) || marcada || FRegistroEnvio.Existe)) {
+    // Its NFS-e is known, the record of it is not whole (no validation code, the note back
+    // at "sent", or the record of a send still open): asked for by its number, never
+    // posted again.
     CompletarNotaBAUHAUS();
     return;
   }
   // Asked for as it was sent (the record of the send), whatever the note says now.
   if (FNotaExiste && Empty(assinatura) && (marcada || FRegistroEnvio.Existe) &&
-      !ConferirEnvioBAUHAUS(IdentificacaoEnviada(IdentificacaoDaNota(rps)).Numero))
+      !ConferirEnvioBAUHAUS(IdentificacaoEnviada(IdentificacaoDaNota()).Numero))
     return;
 
   DadosNota = std::make_unique<std::vector<std::string>>();
@@ -501,12 +515,10 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
   }
   PrepararRESTBauhaus(kCaminhoGerar, "POST", kAcceptEnvio, "application/json");
   RESTRequest1.Body = CorpoJson(Juntar(*DadosNota, "\n"));
-  // The note is marked as sent (the RPS number as its lot), and the banner says it is
-  // being sent, when the request goes out.
-  vNumeroLote = vexa::StrToInt64Def(vexa::Trim(rps), 0);
-  TRegistroEnvio envio;
-  envio.NumeroRps = vexa::Trim(rps);
-  envio.SerieRps = vexa::Trim(FSerieNota);
+  // The note is marked as sent (the RPS number the document carries as its lot), and the
+  // banner says it is being sent, when the request goes out.
+  TRegistroEnvio envio = FNotaMontada.value_or(TRegistroEnvio());
+  vNumeroLote = vexa::StrToInt64Def(envio.NumeroRps, 0);
   envio.NumeroLote = envio.NumeroRps;
   ArmarMarcaEnvio(envio);
   RESTRequest1.AntesDeEnviar = [this] { AntesDeEnviar(); };
@@ -568,6 +580,8 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
 void TfrmPrincipal::GravarNumeroBAUHAUS(const std::string& ANumero) {
   if (!SoDigitos(ANumero)) throw vexa::Exception("Número da NFS-e inválido no retorno da prefeitura: \"" + ANumero + "\"");
   if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
+  // An NFS-e is one note's: one another note records is not recorded on this one.
+  ConferirNFSeDeOutraNota(ANumero);
   const bool prof = vCodProfissional >= 1;
   // The NFS-e's issue date: the note's RPS date, as always; a note without one has the
   // date the service states, else the date this run sent the RPS with. A run that only
@@ -745,15 +759,33 @@ void TfrmPrincipal::GravarConsultaBAUHAUS() {
     AdicionarTexto("");
     AdicionarTexto(texto);
     if (!Empty(TextoMembro(nfse, "NumeroNfse"))) {
+      // A note that holds its NFS-e while the record of a send is open (the management
+      // system recorded it): that NFS-e resolves the send when it is of the RPS the send
+      // went out as.
+      const std::string rpsDaNFSe = vexa::Trim(TextoMembro(Objeto(nfse, "Rps"), "Numero"));
+      if (FRegistroEnvio.Existe && !rpsDaNFSe.empty() &&
+          vexa::TIndiceNotas::Chave(rpsDaNFSe) != vexa::TIndiceNotas::Chave(FRegistroEnvio.NumeroRps)) {
+        FErroSemEspera = true;
+        throw vexa::Exception("A nota " + vexa::IntToStr(vNotaServico) + " tem a NFS-e " + numero + ", do RPS " +
+                              rpsDaNFSe + ", e o envio dela que ficou sem resposta saiu como RPS " +
+                              FRegistroEnvio.NumeroRps + " (em " + FRegistroEnvio.DataEnvio + "): nada foi gravado. " +
+                              "Confira as duas no portal da prefeitura: se a NFS-e " + numero + " não é desta nota, " +
+                              "corrija NumeroNFSe no sistema de gestão e execute de novo.");
+      }
       Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarCodigo, prof, DataBase->Dialect());
       // A note recorded without its issue date gets the one the service states.
-      // Recorded (status 4) on the note that holds this NFS-e only.
-      const int64_t linhas = DataBase->Execute(
-          Sql, ComProfissional({TVexaDbValue::Text(codigo), TVexaDbValue::Text(codigo),
-                                DataHoraSql(FDataEmissaoBauhaus, DataBase->Dialect()),
-                                TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico),
-                                NumeroParametro(numero)},
-                               vCodProfissional));
+      // Recorded (status 4) on the note that holds this NFS-e only; the send it resolves
+      // with it.
+      int64_t linhas = 0;
+      EmTransacao([&] {
+        linhas = DataBase->Execute(
+            Sql, ComProfissional({TVexaDbValue::Text(codigo), TVexaDbValue::Text(codigo),
+                                  DataHoraSql(FDataEmissaoBauhaus, DataBase->Dialect()),
+                                  TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico),
+                                  NumeroParametro(numero)},
+                                 vCodProfissional));
+        if (linhas > 0) ApagarRegistroEnvio();
+      });
       if (linhas == 0) {
         AdicionarTexto("A NFS-e " + numero + " da consulta não é a NFS-e registrada na nota " +
                        vexa::IntToStr(vNotaServico) + ": nada foi gravado. Confira a nota no portal da prefeitura.");

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -15,7 +14,6 @@
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConsts.hpp"
-#include "VexaNFSeXIndiceNotas.hpp"
 #include "VexaNFSeXLerXml.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
@@ -269,6 +267,8 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FEnvio = {};
   FRegistroGravado = false;
   FSerieNota.clear();
+  FNumeroRpsNota = 0;
+  FCnpjPrestadorNota.clear();
   FFalhaDaMarca = nullptr;
   FProtocoloGravado = false;
   FJaEmitida = false;
@@ -278,6 +278,8 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FRotaNacional = false;
   FIdDps.clear();
   FDeclarado = {};
+  FNotaMontada.reset();
+  FNaoMontada = false;
   FAvisoJaRegistrada = false;
   FAvisoArquivoLog = false;
   FFalhaArquivoLog.clear();
@@ -514,6 +516,14 @@ bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps,
   ARps = TextoDaColuna(r, 0, "NumeroRPS");
   ATipoRps = TextoDaColuna(r, 0, "TipoRPS");
   FSerieNota = TextoDaColuna(r, 0, "SerieRPS");
+  // The number the note goes out as ("1001.00", "01001" and "+1001" are 1001); a value
+  // that is no whole number is none (the note builder says why it cannot go).
+  try {
+    FNumeroRpsNota = r.Field(0, "NumeroRPS").AsInteger();
+  } catch (const std::exception&) {
+    FNumeroRpsNota = 0;
+  }
+  FCnpjPrestadorNota = OnlyNumber(TextoDaColuna(r, 0, "CnpjPrestador"));
   ASerieRps = vTipoNFSE == "ISSDSF" ? "99" : FSerieNota;
   FSituacaoNota = Trim(r.Field(0, "SITUACAO_NFSE").AsString());
   // An empty text, blanks or zeros are no NFS-e, as for every guard of the statements.
@@ -583,96 +593,25 @@ void TfrmPrincipal::NotaNaoEncontrada() {
 // ---------------------------------------------------------------------------
 // The record of an open send
 
-namespace {
-
-constexpr const char* kRotaNacional = "nacional";
-constexpr const char* kRotaMunicipal = "municipal";
-
-}  // namespace
-
 std::string TfrmPrincipal::TextoDoErro(const std::string& AMensagem) const {
   const std::string texto = ComColunaDoEmitente(AMensagem);
   return FRotaNacional ? ComColunaDaNotaNacional(texto, Profissional()) : texto;
 }
 
-std::string TfrmPrincipal::RotaDoEnvio() const { return FRotaNacional ? kRotaNacional : kRotaMunicipal; }
-
-void TfrmPrincipal::PrepararRegistroEnvio() {
-  if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
-  DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::CriarTabela, DataBase->Dialect()), {});
+TNotaDoEnvio TfrmPrincipal::NotaDoEnvio() const {
+  return {vCodFilial, vNotaServico, Profissional() ? vCodProfissional : 0};
 }
 
-namespace {
-
-TVexaDbParams ChaveDoRegistro(int ACodFilial, int ANotaServico, int ACodProfissional) {
-  return {TVexaDbValue::Integer(ACodFilial), TVexaDbValue::Integer(ANotaServico),
-          TVexaDbValue::Integer(ACodProfissional >= 1 ? ACodProfissional : 0)};
+std::string TfrmPrincipal::RotaDoEnvio() const {
+  return FRotaNacional ? TRegistroEnvio::kNacional : TRegistroEnvio::kMunicipal;
 }
 
-}  // namespace
-
-void TfrmPrincipal::LerRegistroEnvio() {
-  FRegistroEnvio = {};
-  // A database where no send was recorded yet may not have the table.
-  const TVexaDbResult tabela = DataBase->Query(ComandoSqlEnvio(TComandoEnvio::TabelaExiste, DataBase->Dialect()), {});
-  if (tabela.Empty() || tabela.Rows[0][0].IsNull()) return;
-  TVexaDbResult r;
-  try {
-    r = DataBase->Query(ComandoSqlEnvio(TComandoEnvio::Ler, DataBase->Dialect()),
-                        ChaveDoRegistro(vCodFilial, vNotaServico, vCodProfissional));
-  } catch (const EVexaDbError& e) {
-    // A table of that name that is not the record's (other columns), or one the user may
-    // not read: nothing can say whether the note has a send open.
-    throw EVexaException("Não foi possível ler o registro de envio da nota " + IntToStr(vNotaServico) +
-                         " na tabela " + kTabelaEnvio + " do banco de dados (" + UmaLinha(e.what()) +
-                         "), e sem ele nada é enviado. O usuário do banco precisa poder ler e gravar essa tabela, " +
-                         "com as colunas do comando da seção 3.4 do guia de instalação: crie-a com esse comando " +
-                         "(uma tabela com esse nome e outras colunas precisa ser renomeada antes), ou dê a ele " +
-                         "essa permissão, e execute de novo.");
-  }
-  if (r.Empty()) return;
-  FRegistroEnvio.Existe = true;
-  FRegistroEnvio.Rota = Trim(r.Field(0, "ROTA").AsString());
-  FRegistroEnvio.Provedor = Trim(r.Field(0, "PROVEDOR").AsString());
-  FRegistroEnvio.NumeroRps = Trim(r.Field(0, "NUMERO_RPS").AsString());
-  FRegistroEnvio.SerieRps = Trim(r.Field(0, "SERIE_RPS").AsString());
-  FRegistroEnvio.NumeroLote = Trim(r.Field(0, "NUMERO_LOTE").AsString());
-  FRegistroEnvio.IdDps = Trim(r.Field(0, "ID_DPS").AsString());
-  FRegistroEnvio.DataEnvio = Trim(r.Field(0, "DATA_ENVIO").AsString());
-}
-
-void TfrmPrincipal::GravarRegistroEnvio() {
-  try {
-    EmTransacao([&] {
-      PrepararRegistroEnvio();
-      const TVexaDbDialect d = DataBase->Dialect();
-      const TVexaDbParams chave = ChaveDoRegistro(vCodFilial, vNotaServico, vCodProfissional);
-      DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::Apagar, d), chave);
-      TVexaDbParams p = chave;
-      for (const std::string* v : {&FEnvio.Rota, &FEnvio.Provedor, &FEnvio.NumeroRps})
-        p.push_back(TVexaDbValue::Text(*v));
-      for (const std::string* v : {&FEnvio.SerieRps, &FEnvio.NumeroLote, &FEnvio.IdDps})
-        p.push_back(v->empty() ? TVexaDbValue::Null() : TVexaDbValue::Text(*v));
-      p.push_back(TVexaDbValue::Text(FormatDateTimeBr(Agora(), "dd/mm/yyyy hh:nn:ss") + " " + Fuso()));
-      DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::Gravar, d), p);
-      FRegistroGravado = true;
-    });
-  } catch (const std::exception& e) {
-    // Without the record nothing goes out: the mark's transaction is undone with it.
-    throw EVexaException("Não foi possível registrar o envio da nota " + IntToStr(vNotaServico) + " na tabela " +
-                         kTabelaEnvio + " do banco de dados (" + UmaLinha(e.what()) + "). O usuário do banco " +
-                         "precisa poder criar essa tabela e gravar nela: crie-a com o comando da seção 3.4 do guia " +
-                         "de instalação, ou dê a ele essa permissão, e execute de novo.");
-  }
-}
+void TfrmPrincipal::LerRegistroEnvio() { FRegistroEnvio = TRegistroEnvio::Ler(*DataBase, NotaDoEnvio()); }
 
 void TfrmPrincipal::ApagarRegistroEnvio() {
   // Nothing to remove where no record was read nor written by this run.
   if (!FRegistroEnvio.Existe && !FRegistroGravado) return;
-  EmTransacao([&] {
-    DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::Apagar, DataBase->Dialect()),
-                      ChaveDoRegistro(vCodFilial, vNotaServico, vCodProfissional));
-  });
+  EmTransacao([&] { TRegistroEnvio::Apagar(*DataBase, NotaDoEnvio()); });
   FRegistroEnvio = {};
 }
 
@@ -680,47 +619,58 @@ void TfrmPrincipal::ApagarRegistroEnvio() {
 // What the send stated, against the NFS-e an answer brings
 
 void TfrmPrincipal::DeclararNotaMontada() {
-  FDeclarado = {};
+  FNotaMontada.reset();
   const TNotasFiscais& notas = VexaNFSeX1->NotasFiscais();
   if (notas.Count() == 0) return;
-  const TNFSe& n = notas.Items(0)->NFSe();
-  DeclararEnvio(n.IdentificacaoRps, FIdDps);
-  FDeclarado.Tomador = OnlyNumber(n.Tomador.IdentificacaoTomador.CpfCnpj);
-  FDeclarado.ValorServicos = n.Servico.Valores.ValorServicos;
+  FNotaMontada = TRegistroEnvio::DaNota(notas.Items(0)->NFSe(), FIdDps);
+  FNaoMontada = false;
+  FDeclarado = *FNotaMontada;
 }
 
 void TfrmPrincipal::DeclararEnvio(const TIdentificacaoRps& AEnviado, const std::string& AIdDps) {
-  FDeclarado.Rps = Trim(AEnviado.Numero);
-  FDeclarado.Serie = Trim(AEnviado.Serie);
+  const TRegistroEnvio nota = FNotaMontada.value_or(TRegistroEnvio());
+  FDeclarado = FRegistroEnvio.Existe ? FRegistroEnvio.ComPartesDe(nota) : nota;
+  FDeclarado.NumeroRps = Trim(AEnviado.Numero);
+  FDeclarado.SerieRps = Trim(AEnviado.Serie);
   FDeclarado.IdDps = Trim(AIdDps);
 }
 
 std::string TfrmPrincipal::DiferencasDoEnvio(const TNFSe& ALida) const {
-  // Numbers as numbers ("0001001" is 1001), series without regard to the letters' case;
-  // what either side does not state is not compared.
-  std::vector<std::string> d;
-  const std::string rps = Trim(ALida.IdentificacaoRps.Numero);
-  const std::string doc = FRotaNacional ? "a DPS" : "o RPS";
-  if (!rps.empty() && !FDeclarado.Rps.empty() && TIndiceNotas::Chave(rps) != TIndiceNotas::Chave(FDeclarado.Rps))
-    d.push_back(doc + " " + rps + " onde a nota foi enviada com " + FDeclarado.Rps);
-  const std::string serie = Trim(ALida.IdentificacaoRps.Serie);
-  if (!serie.empty() && !FDeclarado.Serie.empty() &&
-      TIndiceNotas::Chave(AnsiUpperCase(serie)) != TIndiceNotas::Chave(AnsiUpperCase(FDeclarado.Serie)))
-    d.push_back("a série " + serie + " onde a nota foi enviada com a série " + FDeclarado.Serie);
-  const std::string tomador = OnlyNumber(ALida.Tomador.IdentificacaoTomador.CpfCnpj);
-  if (!tomador.empty() && !FDeclarado.Tomador.empty() &&
-      TIndiceNotas::Chave(tomador) != TIndiceNotas::Chave(FDeclarado.Tomador))
-    d.push_back("o tomador (CPF/CNPJ) " + tomador + " onde a nota enviou " + FDeclarado.Tomador);
-  // An amount of services the NFS-e states in a text that is no number is not what it
-  // holds in its place (the reader's alert says what that is): it is not compared.
-  const double valor = ALida.Servico.Valores.ValorServicos;
-  if (valor > 0 && FDeclarado.ValorServicos > 0 && std::fabs(valor - FDeclarado.ValorServicos) >= 0.005 &&
-      !ServicosIlegiveis(ALida))
-    d.push_back("o valor dos serviços " + FormatCurrOkj(valor) + " onde a nota enviou " +
-                FormatCurrOkj(FDeclarado.ValorServicos));
-  std::string r;
-  for (const std::string& l : d) r += (r.empty() ? "" : "; ") + l;
-  return r;
+  return FDeclarado.Diferencas(ALida, FRotaNacional, ServicosIlegiveis(ALida));
+}
+
+std::string TfrmPrincipal::AvisoNotaAlterada(const TNFSe& ALida) const {
+  std::string alteracoes;
+  if (FNotaMontada) {
+    alteracoes = FDeclarado.Alteracoes(*FNotaMontada, Profissional());
+    if (alteracoes.empty()) return {};
+    alteracoes = " (" + alteracoes + ")";
+  } else if (FNaoMontada) {
+    alteracoes = " de modo que ela não pode mais ser enviada como está";
+  } else {
+    return {};
+  }
+  return "ATENÇÃO: a nota " + IntToStr(vNotaServico) + " foi alterada depois do envio" + alteracoes + ": a NFS-e " +
+         Trim(ALida.Numero) + " gravada nela é a daquele envio, com " + TRegistroEnvio::OQueDiz(ALida) +
+         ". Se a nota precisa dizer outra coisa, cancele ou substitua a NFS-e no portal " +
+         (FRotaNacional ? "nacional da NFS-e." : "da prefeitura.");
+}
+
+void TfrmPrincipal::ConferirNFSeDeOutraNota(const std::string& ANumero, const std::string& AChave) {
+  const std::string outra =
+      TRegistroEnvio::OutraNotaComNFSe(*DataBase, NotaDoEnvio(), FCnpjPrestadorNota, ANumero, AChave);
+  if (outra.empty()) return;
+  // Nothing of it is recorded, and waiting changes nothing: the run ends in error.
+  FOutraNFSe = true;
+  vSituacao.clear();
+  throw EVexaException("Uma NFS-e é de uma nota só: a NFS-e " + Trim(ANumero) + ", que " +
+                       (FRotaNacional ? "o serviço nacional" : "a prefeitura") + " informou para a nota " +
+                       IntToStr(vNotaServico) + ", já está registrada na nota " + outra +
+                       "; nada foi gravado na nota " + IntToStr(vNotaServico) + ". Confira as duas notas no portal " +
+                       (FRotaNacional ? "nacional da NFS-e" : "da prefeitura") + ": se a nota " +
+                       IntToStr(vNotaServico) + " não tem NFS-e emitida, libere-a (seção 3.4 do guia de " +
+                       "instalação), informe outro " + ColunaDaNota(Profissional(), "NumeroRPS") +
+                       " e execute de novo.");
 }
 
 bool TfrmPrincipal::ServicosIlegiveis(const TNFSe& ALida) const {
@@ -749,8 +699,8 @@ void TfrmPrincipal::NFSeDeOutroEnvio(const std::string& ANumero, const std::stri
       ADiferencas);
 }
 
-TIdentificacaoRps TfrmPrincipal::IdentificacaoDaNota(const std::string& ARps) const {
-  const int64_t numero = StrToInt64Def(Trim(ARps), 0);
+TIdentificacaoRps TfrmPrincipal::IdentificacaoDaNota() const {
+  const int64_t numero = FNumeroRpsNota;
   if (!FRotaNacional) return IdentificacaoRpsDoEnvio(vTipoNFSE, numero, FSerieNota, vNotaServico);
   TIdentificacaoRps id;
   id.Numero = IntToStr(numero >= 1 ? numero : vNotaServico);
@@ -797,7 +747,7 @@ std::string TfrmPrincipal::MsgEnvioSemRegistro() {
   return "um envio de que o emissor não tem registro (de uma versão anterior do emissor, ou uma marca feita à mão)";
 }
 
-bool TfrmPrincipal::EnvioDestaRota(const TCicloProvedor& ACiclo, const std::string& ARps) {
+bool TfrmPrincipal::EnvioDestaRota(const TCicloProvedor& ACiclo) {
   const std::string rota = RotaDoEnvio();
   if (FRegistroEnvio.Existe && FRegistroEnvio.Rota == rota) return true;
   FJanela.SetBanner(BannerVerificando());
@@ -817,8 +767,9 @@ bool TfrmPrincipal::EnvioDestaRota(const TCicloProvedor& ACiclo, const std::stri
         agora = MontarNotaDoEnvio(ACiclo).IdentificacaoRps;
       } catch (const std::exception&) {
         VexaNFSeX1->NotasFiscais().Clear();
-        FDeclarado = {};
-        agora = IdentificacaoDaNota(ARps);
+        FNotaMontada.reset();
+        FNaoMontada = true;
+        agora = IdentificacaoDaNota();
         DeclararEnvio(agora, "");
       }
     }
@@ -834,7 +785,7 @@ bool TfrmPrincipal::EnvioDestaRota(const TCicloProvedor& ACiclo, const std::stri
     if (FNotaExiste && !Empty(FNumeroNFSeNota)) NotaComNFSeNaoEnviada(true, agora.Numero);
     resposta = (FRotaNacional ? "o serviço nacional" : "a prefeitura") + std::string(" não tem NFS-e para ") + objeto;
     envio = MsgEnvioSemRegistro();
-  } else if (FRegistroEnvio.Rota == kRotaNacional) {
+  } else if (FRegistroEnvio.Rota == TRegistroEnvio::kNacional) {
     envio = "um envio ao serviço nacional (DPS " + FRegistroEnvio.IdDps + ", em " + FRegistroEnvio.DataEnvio + ")";
   } else {
     envio = "um envio ao serviço da prefeitura (provedor " + FRegistroEnvio.Provedor + ", RPS " +
@@ -852,9 +803,9 @@ void TfrmPrincipal::MarcaNaoEnviada(const std::string& AEnvio, const std::string
           ? "nada diz como aquele envio saiu, e " +
                 std::string(FRotaNacional ? "a prefeitura ou o serviço nacional" : "a prefeitura") +
                 " pode já ter emitido a NFS-e dele"
-          : std::string(FRegistroEnvio.Rota == kRotaNacional ? "o serviço nacional" : "a prefeitura") +
+          : std::string(FRegistroEnvio.Rota == TRegistroEnvio::kNacional ? "o serviço nacional" : "a prefeitura") +
                 " pode já ter emitido a NFS-e daquele envio";
-  const bool daPrefeitura = !FRegistroEnvio.Existe || FRegistroEnvio.Rota != kRotaNacional;
+  const bool daPrefeitura = !FRegistroEnvio.Existe || FRegistroEnvio.Rota != TRegistroEnvio::kNacional;
   AdicionarLog("A nota " + IntToStr(vNotaServico) + " está marcada como enviada (SITUACAO_NFSE 2, sem protocolo) por " +
                AEnvio + ", cuja resposta não foi gravada" + (AResposta.empty() ? "" : ", e " + AResposta) +
                ": ela não é enviada " +
@@ -893,7 +844,9 @@ void TfrmPrincipal::MarcarEnvio(const std::string& ANumeroRps) {
       throw EOutraExecucao("A nota " + IntToStr(vNotaServico) + " foi marcada como enviada por outra execução do " +
                            "emissor depois que esta a conferiu: esta execução a deixou como estava, sem enviar nada.");
     // What the send goes out as, beside the mark: where the management system never writes.
-    GravarRegistroEnvio();
+    FEnvio.DataEnvio = FormatDateTimeBr(Agora(), "dd/mm/yyyy hh:nn:ss") + " " + Fuso();
+    FEnvio.Gravar(*DataBase, NotaDoEnvio());
+    FRegistroGravado = true;
     FMarcaEnvio = true;
   }, [&](const std::exception& e) {
     // The database refused the mark or its record, at the writes or at their commit (a full
@@ -912,8 +865,11 @@ void TfrmPrincipal::MarcarEnvio(const std::string& ANumeroRps) {
 void TfrmPrincipal::ArmarMarcaEnvio(const TRegistroEnvio& AEnvio) {
   FEnvio = AEnvio;
   FEnvio.Existe = true;
+  if (FEnvio.NumeroLote.empty()) FEnvio.NumeroLote = IntToStr(vNumeroLote);
   FEnvio.Rota = RotaDoEnvio();
   FEnvio.Provedor = vTipoNFSE;
+  // Whatever answers this send is compared with what it states.
+  FDeclarado = FEnvio;
   FRpsDaMarca = AEnvio.NumeroRps;
   FFalhaDaMarca = nullptr;
   FEstadoEnvio = TEstadoEnvio::Armado;
@@ -1155,7 +1111,9 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
   vProtocolo.clear();
   std::string rps, tipo, serie;
   const bool marcada = checaSituacaoRps(vProtocolo, rps, tipo, serie);
-  if (!marcada && NotaJaEmitida(vProtocolo)) {
+  // A note issued before has nothing to send; one that holds its NFS-e while its send's
+  // record is open is asked for, so that the record is resolved by that NFS-e.
+  if (!marcada && !FRegistroEnvio.Existe && NotaJaEmitida(vProtocolo)) {
     InformarNotaJaEmitida();
     return;
   }
@@ -1169,14 +1127,14 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
       // the invoice: ISSRio and SAATRI send ten digits, IPM its own series, every builder
       // the type of an RPS), and may know nothing of what the note row stores now. The
       // note, which has a protocol, is not built again.
-      const TIdentificacaoRps enviado = IdentificacaoEnviada(IdentificacaoDaNota(rps));
+      const TIdentificacaoRps enviado = IdentificacaoEnviada(IdentificacaoDaNota());
       DeclararEnvio(enviado, FRotaNacional ? Trim(vProtocolo) : std::string());
       ConsultarNotaEnviada(ACiclo, enviado);
       return;
     }
     // Asked for as it was sent, by the route that sent it: by the record of the send (a
     // mark without one is asked for by what the note says now, and never sent again).
-    if (!EnvioDestaRota(ACiclo, rps)) return;
+    if (!EnvioDestaRota(ACiclo)) return;
     // The invoice is built again: an NFS-e a query finds is loaded into it (the invoice of
     // the component's list that has its RPS, which is the one sent) and must state what
     // it states. A note that no longer builds is asked for all the same, by its record:
@@ -1189,8 +1147,9 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
     } catch (const std::exception&) {
       naoMontada = std::current_exception();
       VexaNFSeX1->NotasFiscais().Clear();
-      FDeclarado = {};
-      enviado = IdentificacaoDaNota(rps);
+      FNotaMontada.reset();
+      FNaoMontada = true;
+      enviado = IdentificacaoDaNota();
     }
     FEstadoEnvio = TEstadoEnvio::Nenhum;
     enviado = IdentificacaoEnviada(enviado);
@@ -1216,15 +1175,10 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
   vNumeroNFSe.clear();
   // A note that no invoice may carry stops here: nothing was sent.
   FEstadoEnvio = TEstadoEnvio::Preparando;
-  const TIdentificacaoRps montado = MontarNotaDoEnvio(ACiclo).IdentificacaoRps;
+  const TRegistroEnvio envio = TRegistroEnvio::DaNota(MontarNotaDoEnvio(ACiclo), FIdDps);
   // The note is marked as sent, and the banner says it is being sent, by the first request
   // of the send that goes out: a refusal inside the component before it (the schema, a
   // missing address or login) never shows it. The mark records what the send goes out as.
-  TRegistroEnvio envio;
-  envio.NumeroRps = montado.Numero;
-  envio.SerieRps = montado.Serie;
-  envio.NumeroLote = IntToStr(vNumeroLote);
-  envio.IdDps = FIdDps;
   ArmarMarcaEnvio(envio);
 
   if (ACiclo.Apos == TAposEmitir::CaminhoProprio) {
@@ -1510,10 +1464,21 @@ void TfrmPrincipal::ConsultarNotaEnviadaNacional() {
 void TfrmPrincipal::CompletarDpsJaRecebida() {
   const TNFSeEmiteResponse& emite = VexaNFSeX1->WebService().Emite();
   // The service refused the DPS as one whose series and number it issued already (naming
-  // the NFS-e's key, which the component gives as the answer's link, or not): that NFS-e
-  // is the note's only when it states what this send stated.
+  // the NFS-e's key, which the component gives as the answer's link, or not).
   if (emite.Sucesso || !DpsJaExiste(emite) || (vSituacao == "4" && !Empty(vNumeroNFSe))) return;
   std::string chave = Trim(emite.Link);
+  // Another note of the database that holds that NFS-e, or sent that DPS.
+  const auto outraNota = [&] {
+    const std::string outra = TRegistroEnvio::OutraNotaComNFSe(*DataBase, NotaDoEnvio(), "", "", chave);
+    return outra.empty() ? TRegistroEnvio::OutraNotaDaDps(*DataBase, NotaDoEnvio(), FIdDps) : outra;
+  };
+  // This run's POST was the first of that DPS: no run of this note sent it before, so the
+  // NFS-e the service has is another sale's, whatever it states (the same taker and amount
+  // do not tell two sales apart).
+  if (!(FRegistroEnvio.Existe && !FRegistroEnvio.IdDps.empty() && FRegistroEnvio.IdDps == FIdDps))
+    DpsDeOutraNota(chave, outraNota(), "");
+  // An earlier run of this note sent it: its NFS-e is the note's only when it states what
+  // that send stated.
   if (chave.empty()) {
     // Its key asked for by the DPS. Until the service tells it the send stays open.
     AdicionarLog("O serviço nacional recusou a DPS " + FIdDps + " como uma que ele já tem (" +
@@ -1530,11 +1495,9 @@ void TfrmPrincipal::CompletarDpsJaRecebida() {
       return;
     }
   }
-  // Another note of the database holds that NFS-e, or sent that DPS: its series and number
-  // are that note's, and this one's DPS was never issued.
-  std::string outra = NotaComChave(chave);
-  if (outra.empty()) outra = NotaComEnvioDaDps(FIdDps);
-  if (!outra.empty()) DpsDeOutraNota(chave, outra, "");
+  // Another note holds it, or sent it: its series and number are that note's, and this
+  // one's DPS was never issued.
+  if (const std::string outra = outraNota(); !outra.empty()) DpsDeOutraNota(chave, outra, "");
   AdicionarLog("O serviço nacional já tinha a DPS " + FIdDps + ", com a NFS-e de chave " + chave +
                ": a NFS-e é consultada, e gravada na nota se diz o que a nota enviou, sem enviar a DPS de novo.");
   try {
@@ -1550,42 +1513,20 @@ void TfrmPrincipal::DpsDeOutraNota(const std::string& AChave, const std::string&
   FErroSemEspera = true;
   vSituacao.clear();
   DesfazerMarcaEnvio();
+  const std::string nfse = AChave.empty() ? "por uma NFS-e (o serviço nacional não disse a chave dela)"
+                                          : "pela NFS-e de chave " + AChave;
+  const std::string dela = !ANota.empty()         ? ", da nota " + ANota
+                           : !ADiferenca.empty() ? ", que não é desta nota (ela tem " + ADiferenca + ")"
+                                                  : ", que esta nota não enviou (nenhum envio desta DPS estava aberto)";
   throw EVexaException("A série " + FEnvio.SerieRps + " e o número " + FEnvio.NumeroRps + " da DPS " + FIdDps +
-                       " já foram usados pela NFS-e de chave " + AChave +
-                       (ANota.empty() ? ", que não é desta nota (ela tem " + ADiferenca + ")" : ", da nota " + ANota) +
-                       ": o serviço nacional não aceita outra DPS com eles, e nada desta nota foi emitido. Informe " +
-                       "outro " + ColunaDaNota(Profissional(), "NumeroRPS") + " (ou outra SerieRPS) para a nota " +
-                       IntToStr(vNotaServico) + " no sistema de gestão e execute de novo.");
-}
-
-std::string TfrmPrincipal::NotaComEnvioDaDps(const std::string& AIdDps) {
-  const TVexaDbResult tabela = DataBase->Query(ComandoSqlEnvio(TComandoEnvio::TabelaExiste, DataBase->Dialect()), {});
-  if (tabela.Empty() || tabela.Rows[0][0].IsNull() || Trim(AIdDps).empty()) return {};
-  const TVexaDbResult r =
-      DataBase->Query(ComandoSqlEnvio(TComandoEnvio::NotasDaDps, DataBase->Dialect()), {TVexaDbValue::Text(AIdDps)});
-  for (size_t i = 0; i < r.Rows.size(); ++i) {
-    const int64_t nota = r.Field(i, "COD_NOTA_SERVICO").AsInteger();
-    const int64_t profissional = r.Field(i, "COD_PROFISSIONAL").AsInteger();
-    if (r.Field(i, "COD_FILIAL").AsInteger() == vCodFilial && nota == vNotaServico &&
-        profissional == (Profissional() ? vCodProfissional : 0))
-      continue;
-    return IntToStr(nota) + (profissional >= 1 ? " do profissional " + IntToStr(profissional) : std::string());
-  }
-  return {};
-}
-
-std::string TfrmPrincipal::NotaComChave(const std::string& AChave) {
-  for (const bool prof : {false, true}) {
-    const TVexaDbResult r =
-        DataBase->Query(ComandoSqlCiclo(TComandoCiclo::NotaComChave, prof), {TVexaDbValue::Text(AChave)});
-    for (size_t i = 0; i < r.Rows.size(); ++i) {
-      const int64_t nota = r.Field(i, "COD_NOTA_SERVICO").AsInteger();
-      const int64_t profissional = prof ? r.Field(i, "COD_PROFISSIONAL").AsInteger() : 0;
-      if (nota == vNotaServico && prof == Profissional() && (!prof || profissional == vCodProfissional)) continue;
-      return IntToStr(nota) + (prof ? " do profissional " + IntToStr(profissional) : std::string());
-    }
-  }
-  return {};
+                       " já foram usados " + nfse + dela + ": o serviço nacional não aceita outra DPS com eles, e " +
+                       "nada desta nota foi emitido nem gravado. Informe outro " +
+                       ColunaDaNota(Profissional(), "NumeroRPS") + " (ou outra SerieRPS) para a nota " +
+                       IntToStr(vNotaServico) + " no sistema de gestão e execute de novo" +
+                       (ANota.empty() && ADiferenca.empty()
+                            ? "; se aquela NFS-e é desta nota (emitida antes, e o registro dela desfeito no sistema " +
+                                  std::string("de gestão), registre-a na nota pelo sistema de gestão em vez disso.")
+                            : "."));
 }
 
 void TfrmPrincipal::ConsultarDps(const std::string& AIdDps) { VexaNFSeX1->ConsultarDPSPorChave(AIdDps); }

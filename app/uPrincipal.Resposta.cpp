@@ -156,8 +156,10 @@ void TfrmPrincipal::BlocoEmitida(const TNotaFiscal& ANota) {
   for (auto& l : LinhasNotaEmitida(protocolo, n.Numero, n.CodigoVerificacao, n.DataEmissao))
     memoLog->push_back(std::move(l));
   // What the answer warned of (an amount it states that is no number, an NFS-e listed
-  // twice) still stands under the NFS-e recorded.
+  // twice) still stands under the NFS-e recorded; so does a change of the note since its
+  // send, which the NFS-e does not state.
   memoLog->insert(memoLog->end(), FAlertasDaResposta.begin(), FAlertasDaResposta.end());
+  if (const std::string aviso = AvisoNotaAlterada(n); !aviso.empty()) memoLog->push_back(aviso);
 }
 
 void TfrmPrincipal::ListaDeErros(const TNFSeEventoCollection& aErros) {
@@ -227,6 +229,8 @@ void TfrmPrincipal::ProtocoloDaNota() {
 void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, int64_t ACodFilialComanda,
                                       const std::string& AXmlRps, bool APorFilial) {
   const int64_t numero = NumeroNFSeGravavel(vNumeroNFSe);
+  // An NFS-e is one note's: one another note records is not recorded on this one.
+  ConferirNFSeDeOutraNota(vNumeroNFSe, FRotaNacional ? vCodigoVerificacao : std::string());
   const bool prof = Profissional();
   auto chave = [&](TVexaDbParams& p, TChaveNota k) {
     switch (k) {

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "QuorvaneConfig.hpp"
+#include "QuorvaneEnvio.hpp"
 #include "QuorvaneTrava.hpp"
 #include "VexaClock.hpp"
 #include "VexaNFSeXConversao.hpp"
@@ -73,9 +75,9 @@ public:
 };
 
 // Raised before an NFS-e that an answer or a query brought is recorded on the note, when
-// it does not state what the note's send stated (the RPS or the DPS, the taker's
-// document, the services amount): nothing of it is recorded. The message names the NFS-e
-// and both values of each difference.
+// it does not state what the note's send stated as it went out (the RPS or the DPS, the
+// taker's document, the services amount; TRegistroEnvio): nothing of it is recorded. The
+// message names the NFS-e and both values of each difference.
 class ENFSeDeOutroEnvio : public std::runtime_error {
 public:
   ENFSeDeOutroEnvio(const std::string& AMensagem, std::string ADiferencas)
@@ -489,40 +491,28 @@ private:
   // Whether the provider's last RPS received is ARps or a later one (or the query failed):
   // the RPS may be held unprocessed, the log says the note waits. False without that query.
   bool RpsRecebido(const std::string& ARps);
-  // What a send went out as, in the program's own record of it (QUORVANE_ENVIO): the
-  // route (national service or the municipality's own), the provider name, the RPS
-  // number and series as sent, the lot and the national DPS's Id.
-  struct TRegistroEnvio {
-    bool Existe = false;
-    std::string Rota;
-    std::string Provedor;
-    std::string NumeroRps, SerieRps, NumeroLote, IdDps, DataEnvio;
-  };
   // The record of the note's open send as this run found it (Existe false: none).
   TRegistroEnvio FRegistroEnvio;
   // What this run's send goes out as: recorded with the send mark.
   TRegistroEnvio FEnvio;
   // This run wrote FEnvio into the table (inside the mark's transaction).
   bool FRegistroGravado = false;
+  // The note of this run, as its send's record names it.
+  TNotaDoEnvio NotaDoEnvio() const;
   // The route of this run: "nacional" or "municipal".
   std::string RotaDoEnvio() const;
-  // The record's table made when missing (with the first record); a database that cannot
-  // make it stops the send before anything goes out, naming the table and what to do.
-  void PrepararRegistroEnvio();
   // FRegistroEnvio from the table (none where the table does not exist yet).
   void LerRegistroEnvio();
-  // FEnvio recorded in place of any earlier record, and the record removed (inside the
-  // caller's transaction, or in one of their own).
-  void GravarRegistroEnvio();
+  // The record removed (inside the caller's transaction, or in one of its own).
   void ApagarRegistroEnvio();
   // Whether the note's open send (marked, without protocol) was made by this run's route,
   // by its record. A send of another route is never completed by this route's "unknown":
   // the run ends without sending, saying what to check and how to clear the mark (false).
   // A mark without record (of an earlier version of the program, or a clearing by hand
-  // that left it) is asked for by what the note says now (ARps: its RPS number; on the
-  // national route the DPS it makes): an NFS-e found is recorded, and an "unknown" ends
-  // the run the same way, nothing sent (false).
-  bool EnvioDestaRota(const TCicloProvedor& ACiclo, const std::string& ARps);
+  // that left it) is asked for by what the note says now (its RPS number; on the national
+  // route the DPS it makes): an NFS-e found is recorded, and an "unknown" ends the run the
+  // same way, nothing sent (false).
+  bool EnvioDestaRota(const TCicloProvedor& ACiclo);
   // A marked note whose open send this run does not complete (AEnvio: what sent it, as
   // "um envio ao serviço nacional (DPS ..., em ...)"; AResposta, when given: what the
   // service said of what the note says now): the run ends in error, nothing sent, saying
@@ -535,15 +525,18 @@ private:
   [[noreturn]] void NotaComNFSeNaoEnviada(bool AConsultada, const std::string& ARps);
   // "um envio de que o emissor não tem registro (...)": the send of a mark without record.
   static std::string MsgEnvioSemRegistro();
-  // The note's RPS series as stored (read by the already-sent test).
+  // The note's RPS series as stored, its RPS number as a number (0 when it is none) and its
+  // provider's CNPJ (read by the already-sent test).
   std::string FSerieNota;
+  int64_t FNumeroRpsNota = 0;
+  std::string FCnpjPrestadorNota;
   // The identification of the RPS the open send went out as: the record's when there is
   // one (a log line says so when the note's number or series changed since), else the
   // one the note gives (ADaNota, as this run would send it).
   vexa::TIdentificacaoRps IdentificacaoEnviada(const vexa::TIdentificacaoRps& ADaNota);
   // The RPS identification this run would send the note as, from the note's stored RPS
-  // number ARps and series (FSerieNota), without building the invoice.
-  vexa::TIdentificacaoRps IdentificacaoDaNota(const std::string& ARps) const;
+  // number and series (FNumeroRpsNota, FSerieNota), without building the invoice.
+  vexa::TIdentificacaoRps IdentificacaoDaNota() const;
   // The send mark is made by the first request of the send that goes out (AntesDeEnviar),
   // with the record of what the send goes out as (AEnvio's RPS, lot and DPS; the route
   // and the provider name are this run's).
@@ -608,21 +601,19 @@ private:
   // A note sent with a protocol, asked for by the DPS the protocol names.
   void ConsultarNotaEnviadaNacional();
 
-  // A send refused because the service has the DPS already, naming its NFS-e: that NFS-e
-  // asked for and recorded in place of a new send. When another note of the database
-  // holds that NFS-e (its access key), the note's series and number are taken: the mark is
-  // undone and the run ends in error naming the key and the other note.
+  // A send refused because the service has the DPS already (E0014). When this run's POST
+  // was the first of that DPS (no open send of it was found before this run marked it),
+  // the NFS-e the service has is never this note's, whatever it states: the mark is undone
+  // and the run ends in error naming the key (where given) and, when one holds it, the other
+  // note. When an earlier run of this note sent that DPS, its NFS-e is asked for and
+  // recorded in place of a new send, if no other note holds it and it states what the
+  // send stated.
   void CompletarDpsJaRecebida();
-  // The other note ("57", "57 do profissional 3") whose CodigoVerificacao is the access
-  // key AChave; '' when none.
-  std::string NotaComChave(const std::string& AChave);
-  // The other note (as NotaComChave says it) whose open send went out as the DPS AIdDps:
-  // its record in QUORVANE_ENVIO; '' when none.
-  std::string NotaComEnvioDaDps(const std::string& AIdDps);
-  // The note's series and number are another NFS-e's (of key AChave; ANota: the other
-  // note, or '' when a difference ADiferenca shows it is not this note's): the mark is
-  // undone and the run ends in error naming the key and the DPS, asking for another
-  // NumeroRPS.
+  // The note's series and number are another NFS-e's (of key AChave, '' when the service
+  // did not say it; ANota: the other note that holds it or sent that DPS, or ''; ADiferenca:
+  // what it states otherwise than the send, or '' when this run's POST was the first of
+  // that DPS): the mark is undone and the run ends in error naming the key and the DPS,
+  // asking for another NumeroRPS.
   [[noreturn]] void DpsDeOutraNota(const std::string& AChave, const std::string& ANota,
                                    const std::string& ADiferenca);
   void MontarNota();
@@ -654,23 +645,32 @@ private:
   // of the database is raised as "Não foi possível gravar a NFS-e N na nota X: " and its
   // reason, any other error as it is.
   [[noreturn]] void RegistroFalhou(const std::exception& AErro, const std::string& ANumero);
-  // What the note's send stated, which an NFS-e recorded on the note must state too: the
-  // RPS number and series and the DPS Id as the send went out, and, when the invoice was
-  // built in this run, the taker's document (digits) and the services amount. A part
-  // that is empty (an amount below zero) is not known and not compared.
-  struct TDeclaradoNoEnvio {
-    std::string Rps, Serie, IdDps, Tomador;
-    double ValorServicos = -1;
-  };
-  TDeclaradoNoEnvio FDeclarado;
-  // FDeclarado of the invoice first in the component's list, as built.
+  // What the note's send stated, which an NFS-e recorded on the note must state too: this
+  // run's send once it is armed; before, the record of the open send (what the record does
+  // not know taken from the note as built now), or, without one, the note as this run
+  // builds it (or as its row identifies it, when it is not built).
+  TRegistroEnvio FDeclarado;
+  // What the note states now, as this run built it (unset: not built in this run).
+  std::optional<TRegistroEnvio> FNotaMontada;
+  // The note no longer builds (its open send is asked for by its record all the same).
+  bool FNaoMontada = false;
+  // FNotaMontada and FDeclarado from the invoice first in the component's list, as built.
   void DeclararNotaMontada();
-  // FDeclarado's RPS and DPS: the identification the send went out as (the record's).
+  // FDeclarado for a send that went out before this run: the open send's record (completed
+  // by what the note states now) or the note as built; its identification AEnviado (the
+  // record's, or the note row's) and the DPS AIdDps.
   void DeclararEnvio(const vexa::TIdentificacaoRps& AEnviado, const std::string& AIdDps);
   // What ALida (an NFS-e an answer brought) states otherwise than FDeclarado, each
-  // difference with both values ("o tomador (CPF/CNPJ) 1 onde a nota enviou 2"); '' when
-  // nothing differs.
+  // difference with both values; '' when nothing differs.
   std::string DiferencasDoEnvio(const vexa::TNFSe& ALida) const;
+  // The alert of an NFS-e recorded on a note changed since its send (FDeclarado against
+  // FNotaMontada): the columns changed, with both values, and what the NFS-e states; ''
+  // when the note states now what it sent.
+  std::string AvisoNotaAlterada(const vexa::TNFSe& ALida) const;
+  // Raises, nothing recorded, when another note of the database records the NFS-e ANumero
+  // (of the branch, with the same provider) or the national NFS-e of key AChave: the
+  // message names both notes.
+  void ConferirNFSeDeOutraNota(const std::string& ANumero, const std::string& AChave = "");
   // Whether an answer of this run told the amount of services of ALida unreadable (its
   // reader's alert): the invoice then holds another amount in its place.
   bool ServicosIlegiveis(const vexa::TNFSe& ALida) const;

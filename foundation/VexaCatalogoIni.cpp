@@ -38,9 +38,24 @@ bool TemSecao(std::string_view Texto) {
   return false;
 }
 
+// How an installation's catalogue file is read and named.
+TRegrasArquivoIni RegrasDoCatalogo(const std::string& Caminho) {
+  TRegrasArquivoIni r;
+  r.Caminho = Caminho;
+  r.Nome = "catálogo da instalação";
+  r.Conselho = "Corrija o arquivo, ou apague-o para usar o catálogo embutido no programa.";
+  r.ExemploDeSecoes = "[código IBGE] ou [nome do provedor]";
+  r.SemSecao = "não é um catálogo, não tem nenhuma seção ([nome])";
+  return r;
+}
+
+[[noreturn]] void Inutilizavel(const TRegrasArquivoIni& Regras, const std::string& Causa) {
+  throw EVexaDFeException("Não foi possível usar o " + Regras.Nome + " " + Regras.Caminho + ": " + Causa + ". " +
+                          Regras.Conselho);
+}
+
 [[noreturn]] void CatalogoInutilizavel(const std::string& Caminho, const std::string& Causa) {
-  throw EVexaDFeException("Não foi possível usar o catálogo da instalação " + Caminho + ": " + Causa +
-                          ". Corrija o arquivo, ou apague-o para usar o catálogo embutido no programa.");
+  Inutilizavel(RegrasDoCatalogo(Caminho), Causa);
 }
 
 // An installation's catalogue file, open for reading while the object lives; not Aberto
@@ -190,16 +205,28 @@ size_t HashOrigem(const TOrigem& o) {
 }  // namespace
 
 // The state of one reading: the section open (null before the first one and, leniently,
-// under a repeated one) and, for an installation's file, its name and the line read.
+// under a repeated one) and, for an installer's file, how it is read and the line read.
 struct TCatalogoIni::TLeitura {
-  const std::string* Arquivo = nullptr;  // an installation's file: a line that cannot be read is refused
+  const TRegrasArquivoIni* Regras = nullptr;  // an installer's file: a line that cannot be read is refused
   int64_t Atual = -1;
   uint32_t Linha = 0;
 
-  [[noreturn]] void Recusar(std::string_view ALinha, const std::string& ACausa) const {
-    CatalogoInutilizavel(*Arquivo, "linha " + std::to_string(Linha) + " (" + Citar(ALinha) + "): " + ACausa);
+  TValorIni Tipo(std::string_view ASecao, std::string_view AChave) const {
+    return Regras->TipoDoValor ? Regras->TipoDoValor(ASecao, AChave) : TValorIni::Codigo;
+  }
+  [[noreturn]] void Recusar(const std::string& ACitacao, const std::string& ACausa) const {
+    Inutilizavel(*Regras, "linha " + std::to_string(Linha) + " (" + ACitacao + "): " + ACausa);
   }
 };
+
+namespace {
+
+// A key's line as a message quotes it: its value masked when it is a secret.
+std::string CitarChave(std::string_view ALinha, std::string_view AChave, TValorIni ATipo) {
+  return ATipo == TValorIni::Segredo ? Citar(std::string(AChave) + "=********") : Citar(ALinha);
+}
+
+}  // namespace
 
 TCatalogoIni::TCatalogoIni(std::string_view Texto) {
   TLeitura l;
@@ -232,7 +259,9 @@ void TCatalogoIni::LerTexto(std::string_view Texto, TLeitura& L) {
   }
 }
 
-std::shared_ptr<const TCatalogoIni> TCatalogoIni::DoArquivo(std::string_view Bytes, const std::string& Arquivo) {
+std::shared_ptr<const TCatalogoIni> TCatalogoIni::DoArquivoIni(std::string_view Bytes, TRegrasArquivoIni Regras) {
+  auto regras = std::make_shared<const TRegrasArquivoIni>(std::move(Regras));
+  const TRegrasArquivoIni& R = *regras;
   // What the byte-order mark states; without one, a NUL is a byte of no text (UTF-16
   // without its mark reads as one every second byte).
   std::string texto;
@@ -240,7 +269,7 @@ std::shared_ptr<const TCatalogoIni> TCatalogoIni::DoArquivo(std::string_view Byt
   const bool utf16 = Bytes.substr(0, 2) == "\xFF\xFE" || Bytes.substr(0, 2) == "\xFE\xFF";
   if (utf8 || utf16) {
     texto = DecodeTextFileBytes(Bytes);
-    if (!TemSecao(texto)) CatalogoInutilizavel(Arquivo, "não é um catálogo, não tem nenhuma seção ([nome])");
+    if (!R.SemSecao.empty() && !TemSecao(texto)) Inutilizavel(R, R.SemSecao);
     if (utf8 && !IsValidUtf8(texto)) {
       // The first line that is not UTF-8.
       size_t inicio = 0;
@@ -250,26 +279,26 @@ std::shared_ptr<const TCatalogoIni> TCatalogoIni::DoArquivo(std::string_view Byt
         if (!IsValidUtf8(std::string_view(texto).substr(inicio, fim - inicio))) break;
         inicio = fim + 1;
       }
-      CatalogoInutilizavel(Arquivo, "linha " + std::to_string(LinhaDe(texto, inicio)) +
-                                        ": o arquivo começa com a marca de UTF-8 (BOM), mas esta linha tem bytes "
-                                        "que não são UTF-8; salve o arquivo de novo como UTF-8");
+      Inutilizavel(R, "linha " + std::to_string(LinhaDe(texto, inicio)) +
+                          ": o arquivo começa com a marca de UTF-8 (BOM), mas esta linha tem bytes que não são "
+                          "UTF-8; salve o arquivo de novo como UTF-8");
     }
-  } else if (!TemSecao(Bytes)) {
-    CatalogoInutilizavel(Arquivo, "não é um catálogo, não tem nenhuma seção ([nome])");
+  } else if (!R.SemSecao.empty() && !TemSecao(Bytes)) {
+    Inutilizavel(R, R.SemSecao);
   }
   const std::string_view bytesDoTexto = utf8 || utf16 ? std::string_view(texto) : Bytes;
   const size_t nulo = bytesDoTexto.find('\0');
   if (nulo != std::string_view::npos)
-    CatalogoInutilizavel(Arquivo, "linha " + std::to_string(LinhaDe(bytesDoTexto, nulo)) +
-                                      ": tem um byte nulo (0), que não há num texto: salve o catálogo como "
-                                      "Windows-1252 ou UTF-8 (um arquivo UTF-16 precisa começar com a sua marca, o "
-                                      "BOM)");
+    Inutilizavel(R, "linha " + std::to_string(LinhaDe(bytesDoTexto, nulo)) +
+                        ": tem um byte nulo (0), que não há num texto: salve o arquivo como Windows-1252 ou UTF-8 "
+                        "(um arquivo UTF-16 precisa começar com a sua marca, o BOM)");
   if (!utf8 && !utf16) texto = DecodeTextFileBytes(Bytes);
 
   std::shared_ptr<TCatalogoIni> r(new TCatalogoIni());
-  r->FOrigem = "catálogo da instalação " + Arquivo;
+  r->FOrigem = R.Nome + " " + R.Caminho;
+  r->FRegras = regras;
   TLeitura l;
-  l.Arquivo = &Arquivo;
+  l.Regras = &R;
   r->LerTexto(texto, l);
   return r;
 }
@@ -277,17 +306,17 @@ std::shared_ptr<const TCatalogoIni> TCatalogoIni::DoArquivo(std::string_view Byt
 void TCatalogoIni::AdicionarLinha(std::string_view Linha, TLeitura& L) {
   const std::string_view line = TrimView(Linha);
   if (line.empty() || line.front() == ';') return;
-  const bool estrito = L.Arquivo != nullptr;
+  const bool estrito = L.Regras != nullptr;
   if (EhCabecalho(line)) {
     const std::string_view name = TrimView(line.substr(1, line.size() - 2));
-    if (estrito && name.empty()) L.Recusar(line, "o cabeçalho de seção não tem nome");
+    if (estrito && name.empty()) L.Recusar(Citar(line), "o cabeçalho de seção não tem nome");
     std::string fold = Fold(name);
     const auto it = index_.find(fold);
     if (it != index_.end()) {
       if (estrito)
-        L.Recusar(line, "a seção [" + std::string(name) + "] aparece de novo (ela começa na linha " +
-                            std::to_string(sections_[it->second].Linha) +
-                            "): cada seção aparece uma vez só; junte as linhas das duas");
+        L.Recusar(Citar(line), "a seção [" + std::string(name) + "] aparece de novo (ela começa na linha " +
+                                   std::to_string(sections_[it->second].Linha) +
+                                   "): cada seção aparece uma vez só; junte as linhas das duas");
       L.Atual = -1;
       return;
     }
@@ -296,38 +325,47 @@ void TCatalogoIni::AdicionarLinha(std::string_view Linha, TLeitura& L) {
     sections_.push_back(TSection{std::string(name), {}, L.Linha, nullptr});
     return;
   }
+  // The section the line is in, for the lines that are no key (their text is quoted only
+  // when no secret can be in it).
+  auto semChave = [&] {
+    const std::string secao = L.Atual < 0 ? std::string() : sections_[static_cast<size_t>(L.Atual)].Name;
+    return L.Tipo(secao, {}) == TValorIni::Segredo ? std::string("\"…\"") : Citar(line);
+  };
   if (estrito && line.front() == '[')
-    L.Recusar(line, "a linha começa com \"[\", mas não é um cabeçalho de seção, que termina em \"]\" e não tem "
-                    "mais nada depois dele ([código IBGE] ou [nome do provedor])");
+    L.Recusar(semChave(), "a linha começa com \"[\", mas não é um cabeçalho de seção, que termina em \"]\" e não "
+                          "tem mais nada depois dele (" + L.Regras->ExemploDeSecoes + ")");
   const size_t eq = line.find('=');
   if (estrito) {
     if (eq == std::string_view::npos)
-      L.Recusar(line, "a linha não é um cabeçalho de seção ([nome]), um comentário (começa com \";\") nem uma "
-                      "chave (nome=valor)");
-    if (L.Atual < 0) L.Recusar(line, "a linha está antes da primeira seção ([nome])");
+      L.Recusar(semChave(), "a linha não é um cabeçalho de seção ([nome]), um comentário (começa com \";\") nem "
+                            "uma chave (nome=valor)");
+    if (L.Atual < 0) L.Recusar(semChave(), "a linha está antes da primeira seção ([nome])");
   }
   if (L.Atual < 0 || eq == std::string_view::npos) return;
   const std::string_view key = TrimView(line.substr(0, eq));
   if (key.empty()) {
-    if (estrito) L.Recusar(line, "falta o nome da chave antes do \"=\"");
+    if (estrito) L.Recusar(semChave(), "falta o nome da chave antes do \"=\"");
     return;
   }
   TSection& secao = sections_[static_cast<size_t>(L.Atual)];
   const std::string_view value = TrimView(line.substr(eq + 1));
   std::string fold = Fold(key);
+  const TValorIni tipo = estrito ? L.Tipo(secao.Name, key) : TValorIni::Texto;
   if (const TKey* antes = secao.Find(fold)) {
     if (estrito)
-      L.Recusar(line, "a chave " + std::string(key) + " aparece de novo na seção [" + secao.Name +
-                          "] (ela está na linha " + std::to_string(antes->Linha) + "): deixe uma só");
+      L.Recusar(CitarChave(line, key, tipo), "a chave " + std::string(key) + " aparece de novo na seção [" +
+                                                 secao.Name + "] (ela está na linha " + std::to_string(antes->Linha) +
+                                                 "): deixe uma só");
     return;
   }
-  // Every value of a catalogue is a name, a code or an address: a comment after it is a mistake.
-  if (const size_t p = estrito ? InicioDeComentarioNoValor(value) : std::string_view::npos;
+  // A code, a name or an address has no comment after it: one there is a mistake.
+  if (const size_t p = tipo == TValorIni::Codigo ? InicioDeComentarioNoValor(value) : std::string_view::npos;
       p != std::string_view::npos)
-    L.Recusar(line, "o valor da chave " + std::string(key) + " tem um comentário depois dele (" +
-                        Citar(value.substr(p)) +
-                        "): no catálogo o \";\" só começa um comentário no começo da linha; ponha o "
-                        "comentário numa linha só dele");
+    L.Recusar(Citar(line), "o valor da chave " + std::string(key) + " da seção [" + secao.Name +
+                               "] tem um comentário depois dele (" + Citar(value.substr(p)) +
+                               "): o \";\" só começa um comentário no começo da linha; ponha o comentário numa "
+                               "linha só dele, acima da chave, e deixe nela só o valor (" +
+                               Citar(TrimView(value.substr(0, p))) + ")");
   secao.Add(TKey{std::string(key), std::move(fold), std::string(value), L.Linha});
 }
 
@@ -381,7 +419,8 @@ std::shared_ptr<const TCatalogoIni> TCatalogoIni::ObterDaOrigem(std::string_view
     o.Tamanho = static_cast<uint64_t>(st.st_size);
     o.Modificado = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     o.Alterado = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return cache.Obter(o, HashOrigem(o), [&] { return DoArquivo(arquivo.Ler(), arquivo.Caminho()); });
+    return cache.Obter(o, HashOrigem(o),
+                       [&] { return DoArquivoIni(arquivo.Ler(), RegrasDoCatalogo(arquivo.Caminho())); });
   }
   // The embedded text, and the file that would have replaced it (named by the messages).
   TOrigem o;
@@ -401,9 +440,8 @@ const TCatalogoIni::TSection* TCatalogoIni::FindSection(std::string_view Section
   return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
-const std::string* TCatalogoIni::FindKey(const TSection& s, std::string_view Ident) {
-  const TKey* k = s.Find(Fold(Ident));
-  return k == nullptr ? nullptr : &k->Value;
+const TCatalogoIni::TKey* TCatalogoIni::FindKey(const TSection& s, std::string_view Ident) {
+  return s.Find(Fold(Ident));
 }
 
 bool TCatalogoIni::SectionExists(std::string_view Section) const { return FindSection(Section) != nullptr; }
@@ -417,8 +455,18 @@ std::string TCatalogoIni::ReadString(std::string_view Section, std::string_view 
                                      std::string_view Default) const {
   const TSection* s = FindSection(Section);
   if (s == nullptr) return std::string(Default);
-  const std::string* v = FindKey(*s, Ident);
-  return v == nullptr ? std::string(Default) : *v;
+  const TKey* k = FindKey(*s, Ident);
+  return k == nullptr ? std::string(Default) : k->Value;
+}
+
+void TCatalogoIni::RecusarValor(std::string_view Section, std::string_view Ident, const std::string& Causa) const {
+  const TSection* s = FindSection(Section);
+  const TKey* k = s == nullptr ? nullptr : FindKey(*s, Ident);
+  if (!FRegras || k == nullptr) throw EVexaDFeException(Causa);
+  TLeitura l;
+  l.Regras = FRegras.get();
+  l.Linha = k->Linha;
+  l.Recusar(CitarChave(k->Name + "=" + k->Value, k->Name, l.Tipo(s->Name, k->Name)), Causa);
 }
 
 std::vector<std::string> TCatalogoIni::ReadSection(std::string_view Section) const {
@@ -441,7 +489,7 @@ std::string LerArquivoCatalogo(std::string_view Arquivo) {
   TArquivoCatalogo arquivo(Arquivo);
   if (!arquivo.Aberto()) return std::string();
   std::string r = arquivo.Ler();
-  TCatalogoIni::DoArquivo(r, arquivo.Caminho());
+  TCatalogoIni::DoArquivoIni(r, RegrasDoCatalogo(arquivo.Caminho()));
   return r;
 }
 

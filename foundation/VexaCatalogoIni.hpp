@@ -16,10 +16,12 @@
 // to letter case. Reading costs time and memory in proportion to the text.
 //
 // An installation's catalogue file is read by the same rules, but a line that they would
-// drop or misread is refused, naming the file and the line (LerArquivoCatalogo).
+// drop or misread is refused, naming the file and the line (LerArquivoCatalogo); so is any
+// other INI file an installer writes (TRegrasArquivoIni, TCatalogoIni::DoArquivoIni).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +29,37 @@
 #include <vector>
 
 namespace vexa {
+
+// What the value of a key of an installer's file is: a code, a name or an address (a
+// comment written after it is refused), any text (a login, a path), or a secret (any text,
+// and no message quotes it).
+enum class TValorIni { Codigo, Texto, Segredo };
+
+// How an INI file an installer writes is read strictly, and how its messages name it. A
+// line the reading rules would drop or misread is refused with EVexaDFeException
+// "Não foi possível usar o <Nome> <Caminho>: linha N ("<the line>"): <cause>. <Conselho>":
+// a byte of no text (a NUL) or not UTF-8 after a UTF-8 byte-order mark, a section heading
+// without its ']' or its name, a section written twice or a key written twice in its
+// section (both lines named), a line before the first section, a line that is neither a
+// heading, a comment nor "key=value", a key without a name, and a comment after a value of
+// a TValorIni::Codigo key (a blank and a ';' after it).
+struct TRegrasArquivoIni {
+  // The file, as the messages name it.
+  std::string Caminho;
+  // What the file is: "catálogo da instalação", "arquivo de configuração".
+  std::string Nome;
+  // What to do, the sentence after the cause ("Corrija o arquivo.").
+  std::string Conselho;
+  // The headings the file has, as a refused heading's message gives them for example
+  // ("[código IBGE] ou [nome do provedor]").
+  std::string ExemploDeSecoes;
+  // Why a file without any section heading is refused ("não é um catálogo, ..."); empty:
+  // such a file is read (it has no keys).
+  std::string SemSecao;
+  // What Section's Ident holds (Ident empty: a line of Section that is no key, quoted only
+  // when its section holds no secret); null: every value is a TValorIni::Codigo.
+  std::function<TValorIni(std::string_view Section, std::string_view Ident)> TipoDoValor;
+};
 
 class TCatalogoIni {
 public:
@@ -60,6 +93,15 @@ public:
   // "catálogo embutido no programa ..."); empty for a text or lines a caller gave.
   const std::string& Origem() const { return FOrigem; }
 
+  // ---- An installer's INI file
+  // The file whose whole content is Bytes (empty: a file without lines), read by Regras: a
+  // line that cannot be read as written raises, naming the file and the line.
+  static std::shared_ptr<const TCatalogoIni> DoArquivoIni(std::string_view Bytes, TRegrasArquivoIni Regras);
+  // Refuses the value of Section's Ident (a key of the file read) as a line of it is refused:
+  // "Não foi possível usar o <Nome> <Caminho>: linha N ("Ident=value"): <Causa>. <Conselho>"
+  // (a secret value quoted as "********"). Raises EVexaDFeException.
+  [[noreturn]] void RecusarValor(std::string_view Section, std::string_view Ident, const std::string& Causa) const;
+
 private:
   struct TKey {
     std::string Name;
@@ -79,19 +121,16 @@ private:
   };
   struct TLeitura;
   TCatalogoIni() = default;
-  // The catalogue of an installation's file Arquivo, whose bytes are Bytes (not empty):
-  // raises EVexaDFeException naming the file, and the line, of what cannot be read.
-  static std::shared_ptr<const TCatalogoIni> DoArquivo(std::string_view Bytes, const std::string& Arquivo);
   void LerTexto(std::string_view Texto, TLeitura& L);
   void AdicionarLinha(std::string_view Linha, TLeitura& L);
   const TSection* FindSection(std::string_view Section) const;
-  static const std::string* FindKey(const TSection& s, std::string_view Ident);
+  static const TKey* FindKey(const TSection& s, std::string_view Ident);
 
   std::vector<TSection> sections_;
   std::unordered_map<std::string, uint32_t> index_;  // folded name -> sections_
   std::string FOrigem;
-
-  friend std::string LerArquivoCatalogo(std::string_view Arquivo);
+  // How the file was read (null: a text or lines a caller gave).
+  std::shared_ptr<const TRegrasArquivoIni> FRegras;
 };
 
 // The largest installation catalogue read: many times the embedded one, which lists every

@@ -20,6 +20,10 @@ inline constexpr const char* NameSpacePadraoNacional = "http://www.sped.fazenda.
 // such a CNPJ is refused before anything is sent, never reduced to its digits.
 constexpr bool CNPJComLetrasAceito(TVersaoNFSe) { return false; }
 
+// The provider's text for a line break in the DPS's texts (its reader gives each back as
+// CR LF).
+inline constexpr const char* QuebraDeLinhaPadraoNacional = "|";
+
 // Digits of an NFS-e access key.
 inline constexpr size_t kTamanhoChaveNFSe = 50;
 

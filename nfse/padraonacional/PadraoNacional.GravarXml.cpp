@@ -12,6 +12,7 @@
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Math.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaXmlBase.hpp"
 #include "VexaXmlDocument.hpp"
 #include "qvdConversao.hpp"
 
@@ -448,6 +449,15 @@ void TNFSeW_PadraoNacional::AlertarSeNaoNumerico(std::string_view Tag, std::stri
   if (!v.empty() && !StrIsNumber(v)) wAlerta("#1", Tag, "", std::string(kConteudoInvalido) + " [" + v + "]");
 }
 
+std::string TNFSeW_PadraoNacional::DescricaoDaDps(std::string_view ADescricao, std::string_view AMarca,
+                                                  std::string_view AQuebra, bool ARetirarAcentos,
+                                                  bool ARetirarEspacos) {
+  std::string d(ADescricao);
+  if (!AMarca.empty()) d = FastStringReplace(d, AMarca, AQuebra, rfReplaceAll);
+  if (!AQuebra.empty()) d = ChangeLineBreak(d, AQuebra);
+  return FiltrarTextoXML(ARetirarEspacos, d, ARetirarAcentos, true, AQuebra);
+}
+
 std::string TNFSeW_PadraoNacional::GerarChaveDPS(std::string_view AcMun, std::string_view ACNPJCPF,
                                                  std::string_view ASerie, std::string_view ANumero) {
   const std::string documento = OnlyAlphaNum(ACNPJCPF);
@@ -690,9 +700,10 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLCodigoServico() {
   r->AppendChild(AddNode(tcStr, "#1", "cTribNac", 6, 6, 1, s.ItemListaServico));
   r->AppendChild(AddNode(tcStr, "#1", "cTribMun", 3, 3, 0, s.CodigoTributacaoMunicipio));
   // A line break typed as such is a line break too: the reader gives every "|" back
-  // as CR LF, so the description written again keeps its lines.
-  std::string descricao = TrocarQuebraDeLinha(s.Discriminacao);
-  if (const std::string quebra = QuebraDeLinhaProvedor(); !quebra.empty()) descricao = ChangeLineBreak(descricao, quebra);
+  // as CR LF, so the description written again keeps its lines. Its length is that of
+  // the text carried.
+  const std::string descricao = DescricaoDaDps(s.Discriminacao, MarcaQuebraDeLinha, QuebraDeLinhaProvedor(),
+                                               Opcoes().RetirarAcentos, Opcoes().RetirarEspacos);
   r->AppendChild(AddNode(tcStr, "#1", "xDescServ", 1, 2000, 1, descricao));
   r->AppendChild(AddNode(tcStr, "#1", "cNBS", 9, 9, 0, s.CodigoNBS));
   r->AppendChild(AddNode(tcStr, "#1", "cIntContrib", 1, 20, 0, s.CodigoInterContr));

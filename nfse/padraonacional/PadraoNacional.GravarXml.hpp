@@ -90,6 +90,14 @@ public:
   // "endExt", which only version 1.00 takes.
   static bool EnderecoSemLocal(const TEndereco& Endereco, bool Exterior);
 
+  // A service description as "xDescServ" carries it: the component's line-break marker
+  // AMarca and every line break (CR LF, CR, LF) made the provider's break text AQuebra
+  // (QuebraDeLinhaPadraoNacional), then filtered as the writer filters every text
+  // (accents and repeated blanks removed as ARetirarAcentos and ARetirarEspacos say,
+  // trimmed). The schema's 2000 characters limit this text.
+  static std::string DescricaoDaDps(std::string_view ADescricao, std::string_view AMarca, std::string_view AQuebra,
+                                    bool ARetirarAcentos, bool ARetirarEspacos);
+
   // The layout versions of the national standard: 1.00 and 1.01.
   static bool VersaoDoLeiaute(TVersaoNFSe Versao);
   // Whether a party's address ("end" of prest, toma, interm, fornec) is abroad: no

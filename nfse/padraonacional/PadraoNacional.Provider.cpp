@@ -111,11 +111,13 @@ TCorpoResposta CorpoResposta(const std::string& AResposta) {
   }
 }
 
-// What an HTTP status says when the body is no answer of the service.
+// What an HTTP status says when the body is no answer of the service, or, under a
+// server's failure, beside the service's own messages.
 std::string SituacaoHttp(int AStatus) {
   if (AStatus < 300) return "resposta do servidor que não é do serviço";
   if (AStatus < 400) return "redirecionamento do servidor";
   if (AStatus == 401 || AStatus == 403) return "acesso recusado pelo servidor";
+  if (AStatus == 429 || (AStatus >= 502 && AStatus <= 504)) return "serviço indisponível";
   if (AStatus >= 500) return "erro no servidor";
   return "pedido recusado pelo servidor";
 }
@@ -203,7 +205,7 @@ void TVexaNFSeProviderPadraoNacional::Configuracao() {
   TVexaNFSeProviderProprio::Configuracao();
 
   TConfigGeral& g = ConfigGeral();
-  g.QuebradeLinha = "|";
+  g.QuebradeLinha = QuebraDeLinhaPadraoNacional;
   g.ModoEnvio = meUnitario;
   g.ConsultaLote = false;
   for (TFormatoArq* f : {&g.FormatoArqEnvio, &g.FormatoArqRetorno, &g.FormatoArqEnvioSoap, &g.FormatoArqRetornoSoap})
@@ -544,7 +546,7 @@ bool TVexaNFSeProviderPadraoNacional::RespostaSemConteudo(TNFSeWebserviceRespons
   // A gateway answered in the service's place: nothing says what became of the request.
   const TCorpoResposta corpo = CorpoResposta(Response.ArquivoRetorno);
   if ((status == 429 || (status >= 502 && status <= 504)) && corpo != TCorpoResposta::DoServico)
-    AdicionarErro(Response, Cod999, std::string(Desc999) + "serviço indisponível" + http);
+    AdicionarErro(Response, Cod999, std::string(Desc999) + SituacaoHttp(status) + http);
   // An error status with a page or a text (a server's or a proxy's error page), or any
   // other status with a page or a text where the service answers JSON (a proxy's or a
   // portal's page under 200, a redirection): the status says what happened, not the page.
@@ -569,9 +571,11 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoJson(TNFSeWebserviceResponse&
     const std::unique_ptr<TVexaJSONObject> json = TVexaJSONObject::Parse(Response.ArquivoRetorno);
     ProcessarMensagemDeErros(*json, Response);
     // An error status whose object states no error and gives no result (a framework's or
-    // a gateway's object, the service's frame alone): the status is what it says.
+    // a gateway's object, the service's frame alone): the status is what it says. A
+    // server's failure (HTTP 5xx) says so beside whatever messages its object has, and
+    // nothing of it is read as a result (what became of the request is asked again).
     const int status = Response.StatusHttp;
-    if (status >= 400 && Response.Erros().Count() == 0 && !TemResultado(*json)) {
+    if (status >= 500 || (status >= 400 && Response.Erros().Count() == 0 && !TemResultado(*json))) {
       AdicionarErro(Response, Cod999,
                     std::string(Desc999) + SituacaoHttp(status) + " (HTTP " + std::to_string(status) + ")");
       Response.Sucesso = false;

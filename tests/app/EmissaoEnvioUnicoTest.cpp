@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -32,13 +34,15 @@ namespace {
 // The database of a run whose statements a test watches: the process is killed (SIGKILL)
 // at the first statement holding AMorte once one holding AApos has run in this run, or
 // the commit of the transaction that ran AFalhaNoCommit is refused as a full disk refuses
-// it (the transaction rolled back by its caller, as every refused commit is).
+// it (the transaction rolled back by its caller, as every refused commit is), or every
+// statement holding ARecusado is refused as a user without that permission is.
 class TBancoVigiado : public TVexaDbConnection {
 public:
   struct TVigia {
     std::string apos, morte;  // kill at `morte` after `apos` ran (`apos` empty: at once)
     std::string falhaNoCommit;
     std::string erroNoCommit;  // the database's own text of a full disk
+    std::string recusado;
   };
   TBancoVigiado(std::unique_ptr<TVexaDbConnection> ADb, TVigia AVigia) : FDb(std::move(ADb)), FV(std::move(AVigia)) {}
   TVexaDbDialect Dialect() const override { return FDb->Dialect(); }
@@ -48,6 +52,8 @@ public:
       raise(SIGKILL);
     if (!FV.apos.empty() && ASql.find(FV.apos) != std::string_view::npos) FViuApos = true;
     if (!FV.falhaNoCommit.empty() && ASql.find(FV.falhaNoCommit) != std::string_view::npos) FRecusar = true;
+    if (!FV.recusado.empty() && ASql.find(FV.recusado) != std::string_view::npos)
+      throw EVexaDbError("permissão negada para " + std::string(ASql.substr(0, ASql.find(' '))));
     return FDb->Execute(ASql, AParams);
   }
   void BeginTransaction() override { FDb->BeginTransaction(); }
@@ -177,46 +183,59 @@ TEST(PontaAPontaNacional, DpsOfAnotherNoteWhoseAnswerWasLostIsNeverRecordedOnThi
   EXPECT_EQ(e.m.NFSeDoRps(rpsA).size(), 1u) << Diario(e);
 }
 
-// The same series and number issued from another database of the same company: the
-// NFS-e the E0014 names states another sale, so it is not this note's. Nothing is
-// recorded, the message names the key, the DPS and what differs; renumbered, the note
-// gets an NFS-e of its own. A municipal note whose lost answer is asked for by an RPS
-// number another database used is refused the same way.
-TEST(PontaAPontaNacional, SeriesAndNumberIssuedFromAnotherDatabaseAreNotThisNotesNfse) {
+// The same series and number issued from another database of the same company: this
+// note's POST is the first of that DPS, so the NFS-e the E0014 names is another sale's,
+// whatever it states: another amount, the same taker and amount, two customers without a
+// document at one price. Nothing is recorded, the mark is undone, no NFS-e is asked for,
+// and the message names the key and asks for another number; renumbered, the note gets an
+// NFS-e of its own.
+TEST(PontaAPontaNacional, SeriesAndNumberIssuedFromAnotherDatabaseAreNeverThisNotesNfse) {
   QV_REQUIRE_FAMILIAS();
-  TEmissor a("COPLAN");
-  ParaOPadraoNacional(a, "COPLAN");
-  ASSERT_EQ(a.Executar(), 0) << a.memo;
-  const auto primeira = a.NotaDb();
+  const struct {
+    const char* caso;
+    const char* ambas;  // both databases' notes (nullptr: as made)
+    const char* outra;  // the second database's only
+  } casos[] = {
+      {"another amount", nullptr, "UPDATE NOTA_SERVICO SET ValorServicos = 99, BaseCalculo = 99"},
+      {"the same taker and amount", nullptr, nullptr},
+      {"two customers without a document at one price", "UPDATE NOTA_SERVICO SET CnpjTomador = NULL", nullptr},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    TEmissor a("COPLAN");
+    ParaOPadraoNacional(a, "COPLAN");
+    if (c.ambas) a.Db()->Execute(c.ambas);
+    ASSERT_EQ(a.Executar(), 0) << a.memo;
+    const auto primeira = a.NotaDb();
 
-  TEmissor b("COPLAN");
-  ParaOPadraoNacional(b, "COPLAN");
-  const std::string proprio = b.rps;
-  b.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
-                  {TVexaDbValue::Integer(std::stoll(a.rps)), TVexaDbValue::Integer(NumeroDaNota(b))});
-  ValorDaNota(b, b.nota, 99.0);
-  EXPECT_NE(b.Executar(), 0) << b.memo;
-  auto diario = b.m.Diario(b.inicioDiario);
-  EXPECT_TRUE(Contem(diario, "recusada E0014")) << testing::PrintToString(diario);
-  EXPECT_EQ(Nacionais(diario, "NFSe_Get"), 1) << testing::PrintToString(diario);
-  auto n = b.NotaDb();
-  EXPECT_EQ(n["SITUACAO_NFSE"], "<NULL>") << b.memo;
-  EXPECT_EQ(n["NumeroNFSe"], "<NULL>") << b.memo;
-  EXPECT_TRUE(RegistrosDeEnvio(b).empty());
-  EXPECT_EQ(b.banner, quorvane::kBannerErro);
-  for (const std::string& citado : {primeira.at("CodigoVerificacao"), std::string("que não é desta nota"),
-                                    std::string("o valor dos serviços"), std::string("99,00")})
-    EXPECT_NE(b.memo.find(citado), std::string::npos) << citado << "\n" << b.memo;
-  ConferirLinhaDoGuia("A série ... e o número ... da DPS", b.memo);
+    TEmissor b("COPLAN");
+    ParaOPadraoNacional(b, "COPLAN");
+    const std::string proprio = b.rps;
+    for (const char* edicao : {c.ambas, c.outra})
+      if (edicao) b.Db()->Execute(edicao);
+    b.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Integer(std::stoll(a.rps)), TVexaDbValue::Integer(NumeroDaNota(b))});
+    const std::string antes = b.Estado();
+    EXPECT_NE(b.Executar(), 0) << b.memo;
+    auto diario = b.m.Diario(b.inicioDiario);
+    EXPECT_TRUE(Contem(diario, "recusada E0014")) << testing::PrintToString(diario);
+    EXPECT_EQ(Nacionais(diario, "NFSe_Get"), 0) << testing::PrintToString(diario);
+    EXPECT_EQ(b.Estado(), antes) << "nothing recorded, the mark undone\n" << b.memo;
+    EXPECT_TRUE(RegistrosDeEnvio(b).empty());
+    EXPECT_EQ(b.banner, quorvane::kBannerErro);
+    for (const std::string& citado :
+         {primeira.at("CodigoVerificacao"), std::string("que esta nota não enviou"), std::string("NumeroRPS")})
+      EXPECT_NE(b.memo.find(citado), std::string::npos) << citado << "\n" << b.memo;
+    ConferirLinhaDoGuia("A série ... e o número ... da DPS", b.memo);
 
-  b.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
-                  {TVexaDbValue::Integer(std::stoll(proprio)), TVexaDbValue::Integer(NumeroDaNota(b))});
-  ASSERT_EQ(b.Executar(), 0) << b.memo;
-  n = b.NotaDb();
-  ASSERT_EQ(b.m.NFSeDoRps(proprio).size(), 1u);
-  EXPECT_EQ(n["NumeroNFSe"], b.m.NFSeDoRps(proprio)[0]);
-  EXPECT_EQ(a.m.NFSeDoRps(a.rps).size(), 1u);
-  EXPECT_EQ(a.NotaDb(), primeira) << "the first database's note as it was";
+    b.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Integer(std::stoll(proprio)), TVexaDbValue::Integer(NumeroDaNota(b))});
+    ASSERT_EQ(b.Executar(), 0) << b.memo;
+    ASSERT_EQ(b.m.NFSeDoRps(proprio).size(), 1u);
+    EXPECT_EQ(b.NotaDb()["NumeroNFSe"], b.m.NFSeDoRps(proprio)[0]);
+    EXPECT_EQ(a.m.NFSeDoRps(a.rps).size(), 1u);
+    EXPECT_EQ(a.NotaDb(), primeira) << "the first database's note as it was";
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -225,19 +244,24 @@ TEST(PontaAPontaNacional, SeriesAndNumberIssuedFromAnotherDatabaseAreNotThisNote
 namespace {
 
 // The mark and the record of a send to the municipality's own service whose answer was
-// lost, as the program makes them: the note's RPS number and series as it went out.
+// lost, as the program makes them: the note's RPS number and series as it went out, its
+// taker's document and its services amount.
 void MarcarEnvioMunicipal(TEmissor& e, const std::string& AProvedor) {
   auto db = e.Db();
   db->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2 WHERE COD_NOTA_SERVICO = ?",
               {TVexaDbValue::Integer(NumeroDaNota(e))});
   db->Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::CriarTabela, db->Dialect()));
-  const std::string serie =
-      db->Query("SELECT SerieRPS FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = " + e.nota).Rows.at(0).at(0).AsString();
+  const auto nota = db->Query("SELECT SerieRPS, CnpjTomador, ValorServicos FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = " +
+                              e.nota).Rows.at(0);
+  const std::string tomador = std::regex_replace(nota.at(1).AsString(), std::regex("[^0-9]"), "");
+  char valor[32];
+  std::snprintf(valor, sizeof valor, "%.2f", nota.at(2).AsFloat());
   db->Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::Gravar, db->Dialect()),
               {TVexaDbValue::Integer(1), TVexaDbValue::Integer(NumeroDaNota(e)), TVexaDbValue::Integer(0),
                TVexaDbValue::Text("municipal"), TVexaDbValue::Text(AProvedor), TVexaDbValue::Text(e.rps),
-               TVexaDbValue::Text(serie), TVexaDbValue::Text(e.rps), TVexaDbValue::Null(),
-               TVexaDbValue::Text("01/01/2026 10:00:00 -04:00")});
+               TVexaDbValue::Text(nota.at(0).AsString()), TVexaDbValue::Text(e.rps), TVexaDbValue::Null(),
+               TVexaDbValue::Text("01/01/2026 10:00:00 -04:00"), TVexaDbValue::Text(tomador),
+               TVexaDbValue::Text(valor)});
 }
 
 }  // namespace
@@ -325,11 +349,14 @@ TEST_P(PontaAPontaMarcaSemRegistro, MarkWithoutRecordIsNeverCompletedIntoANewSen
   EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << Diario(e);
   EXPECT_TRUE(e.m.NFSeDoRps(e.rps).empty()) << Diario(e);
   EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
-  EXPECT_EQ(e.banner, quorvane::kBannerErro) << e.memo;
+  // ISSDSF may say instead that it received RPS up to a later number (another test's, sent
+  // before): the note then waits.
+  const bool recebido =
+      std::string(GetParam()) == "ISSDSF" && e.memo.find("mas já recebeu RPS até") != std::string::npos;
+  EXPECT_EQ(e.banner, recebido ? quorvane::kBannerAguardando : quorvane::kBannerErro) << e.memo;
   EXPECT_EQ(e.memo.find("O RPS " + e.rps + " foi enviado"), std::string::npos) << e.memo;
   ConferirLinhaDoGuia("A nota 42 está marcada como enviada (SITUACAO_NFSE 2, sem protocolo), sem registro", e.memo);
   if (std::string(GetParam()) != "ISSDSF") {
-    // ISSDSF may say instead that it received RPS up to a later number (the note waits).
     ConferirLinhaDoGuia("A nota 42 está marcada como enviada (SITUACAO_NFSE 2, sem protocolo) por", e.memo);
     EXPECT_NE(e.memo.find("de que o emissor não tem registro"), std::string::npos) << e.memo;
   }
@@ -466,6 +493,293 @@ TEST(PontaAPonta, BauhausKilledBetweenTheNumbersWriteAndTheRecordsRemovalLeavesN
 }
 
 // ---------------------------------------------------------------------------
+// What went out is kept with the send: every NFS-e found for it is compared with what the
+// send's record says it stated, never with the note as it is now, and is recorded on no
+// other note than the one that sent it.
+
+namespace {
+
+// The management system's correction of a sale after its send: another amount, another
+// taker.
+constexpr const char* kCorrecao =
+    "UPDATE NOTA_SERVICO SET ValorServicos = 151, BaseCalculo = 151, CnpjTomador = '123.456.789-09'";
+
+struct TNotaCorrigida {
+  const char* provedor;
+  bool nacional;
+  bool aMao;  // its NFS-e then recorded on the note by hand (number and status 4, no protocol)
+};
+
+const TNotaCorrigida kCorrigidas[] = {
+    {"COPLAN", false, false}, {"ISSDSF", false, false}, {"SAATRI", false, false}, {"RLZ", false, false},
+    {"FIORILLI", false, false}, {"COPLAN", true, false}, {"COPLAN", false, true}, {"IPM", true, true},
+};
+
+// The record's columns of what the send stated, which its table's first form lacks.
+const char* const kColunasDoEnviado[] = {"TOMADOR", "VALOR_SERVICOS"};
+
+// The record's columns, whatever they are.
+std::vector<std::string> ColunasDoRegistro(TEmissor& e) {
+  return e.Db()->Query("SELECT * FROM QUORVANE_ENVIO WHERE 1 = 0").Columns;
+}
+
+// The note table's NumeroRPS made a text column, as a management system may keep it (a
+// DECIMAL column reaches the program as text through ODBC): the table made again so.
+void NumeroRpsEmTexto(TEmissor& e) {
+  auto db = e.Db();
+  std::string criar =
+      db->Query("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'NOTA_SERVICO'").Rows.at(0).at(0).AsString();
+  criar = std::regex_replace(criar, std::regex("NumeroRPS INTEGER"), "NumeroRPS VARCHAR(20)");
+  criar = std::regex_replace(criar, std::regex("NOTA_SERVICO \\("), "NOTA_SERVICO_TEXTO (");
+  db->Execute(criar);
+  db->Execute("INSERT INTO NOTA_SERVICO_TEXTO SELECT * FROM NOTA_SERVICO");
+  db->Execute("DROP TABLE NOTA_SERVICO");
+  db->Execute("ALTER TABLE NOTA_SERVICO_TEXTO RENAME TO NOTA_SERVICO");
+}
+
+// The note's NumeroRPS as the database holds it, with its type ("text 1001.00").
+std::string NumeroRpsGuardado(TEmissor& e) {
+  const auto l = e.Db()->Query("SELECT typeof(NumeroRPS), NumeroRPS FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = " +
+                               e.nota).Rows.at(0);
+  return l.at(0).AsString() + " " + l.at(1).AsString();
+}
+
+}  // namespace
+
+class PontaAPontaCorrigida : public testing::TestWithParam<TNotaCorrigida> {};
+
+// The answer of a send lost after the municipality issued (the run killed there); the
+// management system then corrects the note's amount and taker. The next run asks for the
+// send as it went out and records the NFS-e it got, which states what the send stated,
+// with one alert naming the columns changed and what the NFS-e states; nothing else goes
+// out. A note whose NFS-e was recorded by hand meanwhile has its send resolved by it.
+TEST_P(PontaAPontaCorrigida, NoteCorrectedAfterALostAnswerIsRecordedWithItsNfseAndTheAlert) {
+  QV_REQUIRE_FAMILIAS();
+  const TNotaCorrigida& c = GetParam();
+  TEmissor e(c.provedor);
+  if (c.nacional) ParaOPadraoNacional(e, c.provedor);
+  ASSERT_TRUE(RodarAteAEmissao(e)) << Diario(e);
+  const auto primeira = e.m.NFSeDoRps(e.rps);
+  ASSERT_EQ(primeira.size(), 1u) << Diario(e);
+  ASSERT_EQ(RegistrosDeEnvio(e).size(), 1u);
+  e.Db()->Execute(kCorrecao);
+  if (c.aMao) e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroNFSe = " + primeira[0] + ", SITUACAO_NFSE = 4");
+  for (int i = 0; i < 2 && (e.NotaDb()["SITUACAO_NFSE"] != "4" || !RegistrosDeEnvio(e).empty()); ++i) e.Executar();
+  const auto n = e.NotaDb();
+  EXPECT_EQ(n.at("SITUACAO_NFSE"), "4") << e.memo;
+  EXPECT_EQ(n.at("NumeroNFSe"), primeira[0]) << e.memo;
+  EXPECT_NE(n.at("CodigoVerificacao"), "<NULL>") << e.memo;
+  EXPECT_EQ(e.banner, quorvane::kBannerEmitida) << e.memo;
+  EXPECT_TRUE(RegistrosDeEnvio(e).empty()) << "the send is resolved";
+  EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u) << Diario(e);
+  const auto diario = e.m.Diario(e.inicioDiario);
+  EXPECT_EQ(c.nacional ? Nacionais(diario, "NFSe_Post") : Envios(diario), 1) << Diario(e);
+  const std::string aviso = "ATENÇÃO: a nota " + e.nota + " foi alterada depois do envio (NOTA_SERVICO.CnpjTomador " +
+                            "52998224725 no envio, 12345678909 agora; NOTA_SERVICO.ValorServicos 150,00 no envio, " +
+                            "151,00 agora): a NFS-e " + primeira[0] + " gravada nela é a daquele envio, com o tomador " +
+                            "(CPF/CNPJ) 52998224725 e o valor dos serviços 150,00.";
+  EXPECT_NE(e.memo.find(aviso), std::string::npos) << e.memo;
+  EXPECT_EQ(Contar({e.memo}, "foi alterada depois do envio"), 1) << e.memo;
+  EXPECT_EQ(e.memo.find("não diz o que a nota enviou"), std::string::npos) << e.memo;
+  ConferirLinhaDoGuia("ATENÇÃO: a nota 42 foi alterada depois do envio", e.memo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaCorrigida, testing::ValuesIn(kCorrigidas),
+                         [](const testing::TestParamInfo<TNotaCorrigida>& i) {
+                           return NomeDeTeste(i.param.provedor) + (i.param.nacional ? "_Nacional" : "") +
+                                  (i.param.aMao ? "_RegistradaAMao" : "");
+                         });
+
+// The note's NumeroRPS kept as text: "1001.00" or "1001.0" (what a DECIMAL column gives
+// through ODBC), "01001", "+1001". The send goes out as the number; the mark, the record and the query
+// after a lost answer name that number, never the column's text, which stays as the
+// management system wrote it. One NFS-e, recorded.
+TEST(PontaAPonta, RpsNumberKeptAsTextIsSentMarkedAndAskedForAsItsNumber) {
+  QV_REQUIRE_FAMILIAS();
+  for (const char* provedor : {"BAUHAUS", "COPLAN"}) {
+    for (const char* forma : {"%s.00", "%s.0", "0%s", "+%s"}) {
+      SCOPED_TRACE(std::string(provedor) + " " + forma);
+      TEmissor e(provedor);
+      NumeroRpsEmTexto(e);
+      char texto[32];
+      std::snprintf(texto, sizeof texto, forma, e.rps.c_str());
+      e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
+                      {TVexaDbValue::Text(texto), TVexaDbValue::Integer(NumeroDaNota(e))});
+      const std::string guardado = "text " + std::string(texto);
+      ASSERT_EQ(NumeroRpsGuardado(e), guardado);
+      ASSERT_TRUE(RodarAteAEmissao(e)) << Diario(e);
+      ASSERT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u) << Diario(e);
+      EXPECT_EQ(RegistrosDeEnvio(e), std::vector<std::string>{"municipal " + std::string(provedor) + " " + e.rps});
+      EXPECT_EQ(NumeroRpsGuardado(e), guardado) << "the mark";
+
+      e.Executar();
+      const auto emitidas = e.m.NFSeDoRps(e.rps);
+      ASSERT_EQ(emitidas.size(), 1u) << Diario(e);
+      EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << Diario(e);
+      const auto n = e.NotaDb();
+      EXPECT_EQ(n.at("SITUACAO_NFSE"), "4") << e.memo;
+      EXPECT_EQ(n.at("NumeroNFSe"), emitidas[0]);
+      EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+      EXPECT_EQ(NumeroRpsGuardado(e), guardado) << "the record of the NFS-e";
+    }
+  }
+}
+
+// Half of a clearing by hand (the record's row deleted, the mark left) of a note whose
+// answer was lost, then its NumeroRPS set to the number of another note of the database,
+// issued, of the same taker and amount: the run asks by that number and finds the other
+// note's NFS-e, which it never records on this one. It says so naming both notes; both
+// are as they were.
+TEST(PontaAPonta, HalfClearedMarkEditedToAnotherNotesNumberNeverTakesThatNotesNfse) {
+  QV_REQUIRE_FAMILIAS();
+  for (const char* provedor : {"COPLAN", "BAUHAUS"}) {
+    SCOPED_TRACE(provedor);
+    TEmissor e(provedor);
+    const std::string notaA = e.nota, rpsA = e.rps;
+    ASSERT_EQ(e.Executar(), 0) << e.memo;
+    const auto a = e.NotaDb();
+    const auto [notaB, rpsB] = e.NovaNota();
+    e.nota = notaB;
+    e.rps = rpsB;
+    ASSERT_TRUE(RodarAteAEmissao(e)) << Diario(e);
+    ASSERT_EQ(e.m.NFSeDoRps(rpsB).size(), 1u) << Diario(e);
+    e.Db()->Execute("DELETE FROM QUORVANE_ENVIO");
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = " + rpsA + " WHERE COD_NOTA_SERVICO = " + notaB);
+    const std::string antes = e.Estado();
+    const size_t inicio = e.m.TamanhoDiario();
+    EXPECT_NE(e.Executar(), 0) << e.memo;
+    EXPECT_EQ(e.Estado(), antes) << "nothing recorded\n" << e.memo;
+    EXPECT_EQ(Envios(e.m.Diario(inicio)), 0) << Diario(e);
+    EXPECT_EQ(e.banner, quorvane::kBannerErro) << e.memo;
+    for (const std::string& citado : {"a NFS-e " + a.at("NumeroNFSe"), "para a nota " + notaB, "na nota " + notaA})
+      EXPECT_NE(e.memo.find(citado), std::string::npos) << citado << "\n" << e.memo;
+    ConferirLinhaDoGuia("Uma NFS-e é de uma nota só", e.memo);
+    e.nota = notaA;
+    EXPECT_EQ(e.NotaDb(), a);
+  }
+}
+
+// A services amount with a half cent (47.595: 50.10 less 5 %) goes out as the request
+// writes it, 47.60: the NFS-e that states 47.60 is the note's, recorded by the run that
+// sent it, and after a lost answer by the next run.
+TEST(PontaAPonta, AmountWithAHalfCentIsComparedAsTheRequestWroteIt) {
+  QV_REQUIRE_FAMILIAS();
+  const struct {
+    const char* provedor;
+    bool nacional, perdida;
+  } casos[] = {{"COPLAN", false, false}, {"COPLAN", false, true}, {"COPLAN", true, true}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.provedor) + (c.nacional ? " nacional" : "") + (c.perdida ? ", answer lost" : ""));
+    TEmissor e(c.provedor);
+    if (c.nacional) ParaOPadraoNacional(e, c.provedor);
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET ValorServicos = 47.595, BaseCalculo = 47.595");
+    if (c.perdida) {
+      ASSERT_TRUE(RodarAteAEmissao(e)) << Diario(e);
+    }
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    const auto emitidas = e.m.NFSeDoRps(e.rps);
+    ASSERT_EQ(emitidas.size(), 1u) << Diario(e);
+    const auto n = e.NotaDb();
+    EXPECT_EQ(n.at("SITUACAO_NFSE"), "4") << e.memo;
+    EXPECT_EQ(n.at("NumeroNFSe"), emitidas[0]);
+    EXPECT_NE(n.at("XML").find(c.nacional ? "<vServ>47.60</vServ>" : "<ValorServicos>47.60</ValorServicos>"),
+              std::string::npos)
+        << n.at("XML");
+    EXPECT_EQ(e.memo.find("não diz o que a nota enviou"), std::string::npos) << e.memo;
+    EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+  }
+}
+
+// An NFS-e of another taker for this note's DPS (another database issued that series and
+// number for another sale): refused by the run that meets it and by every later run, when
+// the service answered the DPS sent again as issued (the note then holds the DPS as its
+// protocol), and when the answer was lost and the note then edited so that it no longer
+// builds. Nothing is recorded on the note; the other database's note is as it was.
+TEST(PontaAPontaNacional, NfseOfAnotherTakerForThisNotesDpsIsRefusedByEveryRun) {
+  QV_REQUIRE_FAMILIAS();
+  const struct {
+    const char* caso;
+    const char* modo;    // of the service for this note's send
+    const char* edicao;  // of the note after it (nullptr: none)
+  } casos[] = {
+      {"answered as issued, the DPS as protocol", "repetir-emitida", nullptr},
+      {"answer lost, the note edited so that it no longer builds", "perder",
+       "UPDATE NOTA_SERVICO SET ItemListaServico = '0601'"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    TEmissor a("COPLAN");
+    ParaOPadraoNacional(a, "COPLAN");
+    ASSERT_EQ(a.Executar(), 0) << a.memo;
+    const auto primeira = a.NotaDb();
+
+    TEmissor b("COPLAN");
+    ParaOPadraoNacional(b, "COPLAN");
+    b.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ?, CnpjTomador = '123.456.789-09' WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Integer(std::stoll(a.rps)), TVexaDbValue::Integer(NumeroDaNota(b))});
+    b.m.Modo(c.modo);
+    EXPECT_NE(b.Executar(), 0) << b.memo;
+    b.m.Modo("emitir");
+    if (c.edicao) b.Db()->Execute(c.edicao);
+    for (int execucao = 1; execucao <= 2; ++execucao) {
+      SCOPED_TRACE("a later run, " + std::to_string(execucao));
+      EXPECT_NE(b.Executar(), 0) << b.memo;
+      const auto n = b.NotaDb();
+      EXPECT_EQ(n.at("NumeroNFSe"), "<NULL>") << b.memo;
+      EXPECT_NE(n.at("SITUACAO_NFSE"), "4") << b.memo;
+      EXPECT_EQ(b.banner, quorvane::kBannerErro) << b.memo;
+      EXPECT_NE(b.memo.find("o tomador (CPF/CNPJ) 52998224725 onde a nota enviou 12345678909"), std::string::npos)
+          << b.memo;
+      ConferirLinhaDoGuia("A NFS-e ... que ", b.memo);
+    }
+    EXPECT_EQ(Nacionais(b.m.Diario(b.inicioDiario), "NFSe_Post"), 1) << Diario(b);
+    EXPECT_EQ(a.NotaDb(), primeira);
+  }
+}
+
+// A record table of the first form (made by an earlier version, without the columns of
+// what the send stated), holding the open send of an answer lost: the run completes the
+// table and records the NFS-e of that send, nothing sent again. A database user that may
+// not alter the table stops the run before anything is sent, naming the table and the
+// guide's statement.
+TEST(PontaAPonta, RecordTableOfTheFirstFormIsCompletedByTheRun) {
+  QV_REQUIRE_FAMILIAS();
+  // The table as an earlier version made it, its rows kept.
+  const auto primeiraForma = [](TEmissor& e) {
+    const auto colunas = ColunasDoRegistro(e);
+    for (const char* coluna : kColunasDoEnviado)
+      if (std::find(colunas.begin(), colunas.end(), coluna) != colunas.end())
+        e.Db()->Execute(std::string("ALTER TABLE QUORVANE_ENVIO DROP COLUMN ") + coluna);
+  };
+  TEmissor e("COPLAN");
+  ASSERT_TRUE(RodarAteAEmissao(e)) << Diario(e);
+  const auto emitidas = e.m.NFSeDoRps(e.rps);
+  ASSERT_EQ(emitidas.size(), 1u);
+  primeiraForma(e);
+  ASSERT_EQ(RegistrosDeEnvio(e).size(), 1u);
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  EXPECT_EQ(e.NotaDb()["NumeroNFSe"], emitidas[0]);
+  EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << Diario(e);
+  EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+  const auto colunas = ColunasDoRegistro(e);
+  for (const char* coluna : kColunasDoEnviado)
+    EXPECT_NE(std::find(colunas.begin(), colunas.end(), coluna), colunas.end()) << coluna;
+
+  e.Renovar();
+  e.Db()->Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::CriarTabela, TVexaDbDialect::SQLite));
+  primeiraForma(e);
+  const std::string antes = e.Estado();
+  TBancoVigiado::TVigia vigia;
+  vigia.recusado = "ALTER TABLE";
+  EXPECT_NE(e.Executar<TJanelaVigiada>([&](TJanelaVigiada& j) { j.vigia = vigia; }), 0) << e.memo;
+  EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << Diario(e);
+  ConferirRecusa(e, antes,
+                 {"QUORVANE_ENVIO", "sem as colunas TOMADOR e VALOR_SERVICOS", "permissão negada", "seção 3.4",
+                  "ALTER TABLE QUORVANE_ENVIO ADD COLUMN TOMADOR VARCHAR(20)"},
+                 "A tabela QUORVANE_ENVIO do banco de dados é de uma versão anterior");
+}
+
+// ---------------------------------------------------------------------------
 // The guide's statements of the record's table, as printed.
 
 namespace {
@@ -513,32 +827,53 @@ void NoSqlite3(const fs::path& ABanco, const std::string& ASql, const fs::path& 
 }  // namespace
 
 // Every SQL block of the guide names its database. The table's statement of each database
-// is the one the program runs itself; the statements that free a pending note are the
-// same for both, in one transaction each. Run with sqlite3 as printed: the table they make
-// takes the program's records, and each kind of pending note (marked, with or without
-// protocol and record; a protocol without the mark) is freed whole, and then sent once.
+// is the one the program runs itself, and so are the statements that complete a table of
+// its first form; the statements that free a pending note are the same for both, in one
+// transaction each, each form with its guard. Run with sqlite3 as printed: the table they
+// make, or complete, takes the program's records, and each kind of pending note (marked,
+// with or without protocol and record; a protocol without the mark) is freed whole, and
+// then sent once.
 TEST(GuiaDeInstalacao, StatementsOfTheSendRecordWorkAsPrinted) {
   QV_REQUIRE_FAMILIAS();
   const std::vector<TBlocoSql> blocos = BlocosSqlDoGuia();
-  std::vector<std::string> criar, liberar;
+  std::vector<std::string> criar, completar, liberar;
   for (size_t i = 0; i < blocos.size(); ++i) {
     const TBlocoSql& b = blocos[i];
     SCOPED_TRACE(b.texto);
     ASSERT_TRUE(b.banco == "-- SQLite" || b.banco == "-- SQL Server") << "the block names its database";
     const bool lite = b.banco == "-- SQLite";
+    const TVexaDbDialect dialeto = lite ? TVexaDbDialect::SQLite : TVexaDbDialect::TSql;
     if (b.texto.find("CREATE TABLE") != std::string::npos) {
-      EXPECT_EQ(Normalizado(b.texto),
-                quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::CriarTabela,
-                                          lite ? TVexaDbDialect::SQLite : TVexaDbDialect::TSql));
+      EXPECT_EQ(Normalizado(b.texto), quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::CriarTabela, dialeto));
       if (lite) criar.push_back(b.texto);
       continue;
     }
-    // A SQL Server block is followed by its SQLite twin: the same statements.
+    if (b.texto.find("ALTER TABLE") != std::string::npos) {
+      std::string esperado;
+      for (const std::string& coluna : quorvane::ColunasNovasEnvio())
+        esperado += quorvane::ComandoSqlAcrescentarColunaEnvio(coluna, dialeto) + "; ";
+      EXPECT_EQ(Normalizado(b.texto) + "; ", esperado);
+      if (lite) completar.push_back(b.texto);
+      continue;
+    }
+    // A SQL Server block is followed by its SQLite twin: the same statements, each form
+    // with what makes it change all or nothing on its database (SQL Server: the
+    // transaction undone on any error, the record's DELETE only where its table exists;
+    // SQLite: the note's UPDATE only where the table exists, so that the DELETE that
+    // fails without it leaves nothing done).
     if (!lite) {
       ASSERT_LT(i + 1, blocos.size());
       ASSERT_EQ(blocos[i + 1].banco, "-- SQLite");
+      const std::regex guardaServidor("SET XACT_ABORT ON;\\s*|IF OBJECT_ID\\('QUORVANE_ENVIO', 'U'\\) IS NOT NULL\\s*");
+      const std::regex guardaSqlite("\\s*AND EXISTS \\(SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = "
+                                    "'QUORVANE_ENVIO' COLLATE NOCASE\\)");
+      EXPECT_EQ(std::distance(std::sregex_iterator(b.texto.begin(), b.texto.end(), guardaServidor),
+                              std::sregex_iterator()),
+                2);
+      EXPECT_TRUE(std::regex_search(blocos[i + 1].texto, guardaSqlite));
       std::string comoSqlite = std::regex_replace(b.texto, std::regex("(BEGIN|COMMIT) TRANSACTION;"), "$1;");
-      EXPECT_EQ(Normalizado(comoSqlite), Normalizado(blocos[i + 1].texto));
+      EXPECT_EQ(Normalizado(std::regex_replace(comoSqlite, guardaServidor, "")),
+                Normalizado(std::regex_replace(blocos[i + 1].texto, guardaSqlite, "")));
       EXPECT_NE(b.texto.find("BEGIN TRANSACTION;"), std::string::npos);
       EXPECT_NE(b.texto.find("COMMIT TRANSACTION;"), std::string::npos);
       continue;
@@ -547,7 +882,31 @@ TEST(GuiaDeInstalacao, StatementsOfTheSendRecordWorkAsPrinted) {
     liberar.push_back(b.texto);
   }
   ASSERT_EQ(criar.size(), 1u);
+  ASSERT_EQ(completar.size(), 1u);
   ASSERT_GE(liberar.size(), 1u);
+
+  // A table of the first form (the statement without the columns added since), completed as
+  // printed: it has the columns of the table the statement makes, and the program sends
+  // the note through it once.
+  {
+    TEmissor e("COPLAN");
+    std::string primeira = criar[0];
+    for (const std::string& coluna : quorvane::ColunasNovasEnvio())
+      primeira = std::regex_replace(primeira, std::regex(coluna + " VARCHAR\\([0-9]+\\),\\s*"), "");
+    ASSERT_EQ(primeira.find("TOMADOR"), std::string::npos) << primeira;
+    NoSqlite3(e.pasta / "velmor.db", primeira, e.dir.path());
+    NoSqlite3(e.pasta / "velmor.db", completar[0], e.dir.path());
+    auto colunas = [&] { return e.Db()->Query("SELECT * FROM QUORVANE_ENVIO WHERE 1 = 0").Columns; };
+    const auto completada = colunas();
+    e.Db()->Execute("DROP TABLE QUORVANE_ENVIO");
+    NoSqlite3(e.pasta / "velmor.db", criar[0], e.dir.path());
+    EXPECT_EQ(completada, colunas());
+    e.Db()->Execute("DROP TABLE QUORVANE_ENVIO");
+    NoSqlite3(e.pasta / "velmor.db", primeira, e.dir.path());
+    NoSqlite3(e.pasta / "velmor.db", completar[0], e.dir.path());
+    ASSERT_EQ(e.Executar(), 0) << e.memo;
+    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << Diario(e);
+  }
 
   // The kinds of pending note, on the note 42 of branch 1 the statements name.
   const struct {

@@ -17,6 +17,7 @@
 #include "EmissaoPontaAPontaTeste.hpp"
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "uPrincipal.hpp"
 
 using namespace pontaaponta;
@@ -82,23 +83,35 @@ std::string DaNFSe(TEmissor& e, const std::string& AElemento) {
 }
 
 // The branch's tax-regime codes (FILIAL.CODIGO_REGIME_TRIBUTARIO) and what the DPS states
-// for each: opSimpNac, and the approximate taxes in the form the service takes.
+// for each: opSimpNac with the form of apportionment of an ME/EPP over the sublimit
+// (regApTribSN 2: its ISSQN outside the Simples Nacional), and the approximate taxes in
+// the form the service takes.
 struct TSituacao {
   const char* regime;
-  const char* opSimpNac;
+  std::vector<std::pair<std::string, std::string>> regTrib;
   std::vector<std::pair<std::string, std::string>> totTrib;
   bool aliquotaDoCadastro;  // the municipality's register gives the rate (no pAliq)
 };
 
 const TSituacao kSituacoes[] = {
-    {"1", "3", {{"valores/trib/totTrib/pTotTribSN", "6.00"}}, false},
-    {"2", "3", {{"valores/trib/totTrib/pTotTribSN", "6.00"}}, false},
-    {"3", "1",
+    {"1",
+     {{"prest/regTrib/opSimpNac", "3"}, {"-prest/regTrib/regApTribSN", ""}},
+     {{"valores/trib/totTrib/pTotTribSN", "6.00"}},
+     false},
+    {"2",
+     {{"prest/regTrib/opSimpNac", "3"}, {"prest/regTrib/regApTribSN", "2"}},
+     {{"valores/trib/totTrib/pTotTribSN", "6.00"}},
+     false},
+    {"3",
+     {{"prest/regTrib/opSimpNac", "1"}, {"-prest/regTrib/regApTribSN", ""}},
      {{"valores/trib/totTrib/pTotTrib/pTotTribFed", "13.45"},
       {"valores/trib/totTrib/pTotTrib/pTotTribEst", "0.00"},
       {"valores/trib/totTrib/pTotTrib/pTotTribMun", "2.00"}},
      true},
-    {"4", "2", {{"valores/trib/totTrib/indTotTrib", "0"}}, false},
+    {"4",
+     {{"prest/regTrib/opSimpNac", "2"}, {"-prest/regTrib/regApTribSN", ""}},
+     {{"valores/trib/totTrib/indTotTrib", "0"}},
+     false},
 };
 
 // The note's special regimes (RegimeEspecialTributacao) and their national code: MEI (5)
@@ -110,7 +123,7 @@ constexpr const char* kRegimesNacionais[] = {"0", "3", "2", "6", "1", "0", "0"};
 // For each name, the branch in each Simples Nacional status with a special regime of the
 // note (the names taking the seven regimes in turn, so that every status meets every
 // regime): the note is issued under the service's rules, its DPS stating the Simples
-// Nacional, the approximate taxes in the form of that status, the rate only where the
+// Nacional (and the form of apportionment over the sublimit), the approximate taxes in the form of that status, the rate only where the
 // service takes it (no special regime; the municipality's register for a branch outside
 // the Simples Nacional, whose ISS the NFS-e still computes) and the special regime; the
 // NFS-e's net value is the note's. Without the installation's approximate taxes, a branch
@@ -136,7 +149,8 @@ TEST_P(PontaAPontaNacionalRegras, EverySimplesStatusAndSpecialRegimeIssuesUnderT
     const auto dps = Emitida(e);
     ++emitidas;
     const std::string nacional = kRegimesNacionais[regime];
-    ConferirDps(dps, {{"prest/regTrib/opSimpNac", situacao.opSimpNac}, {"prest/regTrib/regEspTrib", nacional}});
+    ConferirDps(dps, {{"prest/regTrib/regEspTrib", nacional}});
+    ConferirDps(dps, situacao.regTrib);
     ConferirDps(dps, situacao.totTrib);
     const bool especial = nacional != "0";
     if (especial || situacao.aliquotaDoCadastro)
@@ -196,14 +210,18 @@ TEST(PontaAPontaNacionalRegras, ApproximateTaxesThatAreNoPercentageStopTheNote) 
 
 // Withheld ISS goes as the note states it, or the note stops naming both columns: the
 // service withholds the base times the rate, and only with ISSRetido 1; with a special
-// regime it computes no ISS to withhold. The withholding code of the PIS and the COFINS is
-// the version's code for exactly what the note withholds of the PIS, the COFINS and the
-// CSLL; the NFS-e's net value is the note's.
+// regime it computes no ISS to withhold. The rate goes with the two decimals the DPS and the
+// municipality's register take: one stated with more stops the note naming the column
+// wherever it counts (as pAliq, or as the rate the withholding is checked by), before any
+// withheld value is compared with it. The withholding code of the PIS and the COFINS is the
+// version's code for exactly what the note withholds of the PIS, the COFINS and the CSLL;
+// the NFS-e's net value is the note's.
 TEST(PontaAPontaNacionalRegras, WithheldIssAndWithholdingCodesAsTheNoteStatesThemOrStopped) {
   QV_REQUIRE_FAMILIAS();
   TEmissor e("WEBISS");
   ParaOPadraoNacional(e, "WEBISS");
   const std::string chaves = std::string(kTributos) + kPisCofins;
+  const std::vector<std::string> tresCasas = {"NOTA_SERVICO.AliquotaServicos tem 2,755", "2 casas decimais"};
   const struct {
     const char* nome;
     const char* sql;
@@ -227,6 +245,18 @@ TEST(PontaAPontaNacionalRegras, WithheldIssAndWithholdingCodesAsTheNoteStatesThe
        {"NOTA_SERVICO.ValorISSRetido tem 3,00 e NOTA_SERVICO.ISSRetido tem 2"}},
       {"withheld with a special regime", "ISSRetido = 1, ValorISSRetido = 3, RegimeEspecialTributacao = 3", "1", {},
        "", {"NOTA_SERVICO.ISSRetido 1", "NOTA_SERVICO.RegimeEspecialTributacao 3"}},
+      {"a rate of three decimals", "AliquotaServicos = 2.755", "1", {}, "", tresCasas},
+      {"a rate of three decimals, withheld as it gives", "AliquotaServicos = 2.755, ISSRetido = 1, ValorISSRetido = 4.13",
+       "1", {}, "", tresCasas},
+      {"a rate of three decimals, withheld as the DPS's rate gives",
+       "AliquotaServicos = 2.755, ISSRetido = 1, ValorISSRetido = 4.14", "1", {}, "", tresCasas},
+      {"a rate of three decimals outside the Simples Nacional, withheld",
+       "AliquotaServicos = 2.755, ISSRetido = 1, ValorISSRetido = 4.13", "3", {}, "", tresCasas},
+      {"a rate of three decimals outside the Simples Nacional, not withheld: it counts nowhere",
+       "AliquotaServicos = 2.755", "3", {{"-valores/trib/tribMun/pAliq", ""}, {"valores/trib/tribMun/tpRetISSQN", "1"}},
+       "150.00"},
+      {"a rate of two decimals, withheld", "AliquotaServicos = 2.76, ISSRetido = 1, ValorISSRetido = 4.14", "1",
+       {{"valores/trib/tribMun/pAliq", "2.76"}, {"valores/trib/tribMun/tpRetISSQN", "2"}}, "145.86"},
       {"PIS", "ValorPIS = 0.98", "1", {{"valores/trib/tribFed/piscofins/tpRetPisCofins", "5"}}, "149.02"},
       {"COFINS", "ValorCOFINS = 4.5", "1", {{"valores/trib/tribFed/piscofins/tpRetPisCofins", "6"}}, "145.50"},
       {"PIS and COFINS", "ValorPIS = 0.98, ValorCOFINS = 4.5", "1",
@@ -238,6 +268,11 @@ TEST(PontaAPontaNacionalRegras, WithheldIssAndWithholdingCodesAsTheNoteStatesThe
        {{"valores/trib/tribFed/piscofins/tpRetPisCofins", "7"}}, "144.00"},
       {"PIS and CSLL", "ValorPIS = 0.98, ValorCSLL = 1.5", "4", {{"valores/trib/tribFed/piscofins/tpRetPisCofins", "9"}},
        "147.52"},
+      {"CSLL alone", "ValorCSLL = 1.5", "1",
+       {{"valores/trib/tribFed/piscofins/tpRetPisCofins", "8"},
+        {"valores/trib/tribFed/piscofins/vBCPisCofins", "150.00"},
+        {"valores/trib/tribFed/vRetCSLL", "1.50"}},
+       "148.50"},
   };
   int emitidas = 0;
   for (const auto& c : casos) {
@@ -251,6 +286,89 @@ TEST(PontaAPontaNacionalRegras, WithheldIssAndWithholdingCodesAsTheNoteStatesThe
     ConferirDps(Emitida(e), c.dps);
     ++emitidas;
     EXPECT_EQ(ValorLiquido(e.NotaDb().at("XML")), c.liquido);
+  }
+  EXPECT_GE(ConferirDPSSalvas(e.pasta), emitidas);
+
+  // The CSLL withheld alone goes by its code of the PIS/COFINS group, which needs the
+  // settings of the group.
+  {
+    SCOPED_TRACE("CSLL alone without the PIS/COFINS settings");
+    Parada(e, Rodar(e, "ValorCSLL = 1.5", "1", kTributos),
+           {"a nota tem NOTA_SERVICO.ValorCSLL 1,50", "CSTPisCofins", "BasePisCofins"});
+  }
+  SCOPED_TRACE("CSLL alone on a base of 0");
+  Parada(e, Rodar(e, "ValorCSLL = 1.5, BaseCalculo = 0", "1",
+                  std::string(kTributos) + "CSTPisCofins=01\nBasePisCofins=BaseCalculo\n"),
+         {"a nota tem NOTA_SERVICO.ValorCSLL 1,50", "a coluna NOTA_SERVICO.BaseCalculo (BasePisCofins", "tem 0,00"});
+}
+
+// The municipality where the ISSQN is due is the one the law names for the service's
+// subitem (LC 116/2003, art. 3): the provider's establishment for most, the place of
+// service or the taker's establishment for the subitems the law sends there. A branch
+// outside the Simples Nacional states the rate only when that municipality is not on the
+// national system (its register gives the rate otherwise); an optant states it wherever
+// the ISSQN is due. A subitem whose ISSQN no one municipality of the note takes stops the
+// note of a branch outside the Simples Nacional. The NFS-e names the municipality of
+// incidence the service decided by the same rule.
+TEST(PontaAPontaNacionalRegras, TheRateGoesByTheMunicipalityWhereTheLawSaysTheIssIsDue) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  ParaOPadraoNacional(e, "COPLAN");
+  const std::string filial = "5103403";    // Cuiabá, on the national standard (this route)
+  const std::string outro = "5108402";     // Várzea Grande, on it in the installation's catalogue
+  const std::string foraDele = "3550308";  // São Paulo, not in it
+  const std::string semEndereco =
+      ", EnderecoTomador = NULL, NumeroTomador = NULL, ComplementoTomador = NULL, BairroTomador = NULL, "
+      "CodigoMunicipioTomador = NULL, CepTomador = NULL";
+  // A taker's locality in São Paulo (the demo's taker is in the branch's city, locality 2).
+  e.Db()->Execute("INSERT INTO LOCALIDADE VALUES (3, 1, 'Sao Paulo', NULL, " + foraDele + ")");
+  fs::copy_file(e.pasta / "velmor.db", e.dir / "velmor.modelo.db", fs::copy_options::overwrite_existing);
+  const struct {
+    const char* nome;
+    std::string sql;
+    const char* regime;
+    std::string incidencia;               // empty: the note stops
+    bool aliquota;                        // pAliq 2.00 in the DPS
+    std::vector<std::string> citados = {};
+  } casos[] = {
+      {"06.01 provided off the national system: due at the branch's", "MunicipioPrestacaoServico = '" + foraDele + "'",
+       "3", filial, false},
+      {"06.01 provided in another municipality on it: due at the branch's",
+       "MunicipioPrestacaoServico = '" + outro + "'", "3", filial, false},
+      {"07.10 provided off the national system: due there",
+       "ItemListaServico = '071002', MunicipioPrestacaoServico = '" + foraDele + "'", "3", foraDele, true},
+      {"07.10 provided in another municipality on it: due there",
+       "ItemListaServico = '071002', MunicipioPrestacaoServico = '" + outro + "'", "3", outro, false},
+      {"17.05 for a taker in the branch's city: due there", "ItemListaServico = '170501', MunicipioPrestacaoServico = '" +
+                                                                 foraDele + "'",
+       "3", filial, false},
+      {"17.05 for a taker off the national system: due there", "ItemListaServico = '170501', CodigoMunicipioTomador = 3",
+       "3", foraDele, true},
+      {"17.05 without the taker's municipality", "ItemListaServico = '170501'" + semEndereco, "3", "", false,
+       {"o ISS do subitem 17.05 (NOTA_SERVICO.ItemListaServico 170501)", "LC 116/2003 art. 3 XX",
+        "NOTA_SERVICO.CodigoMunicipioTomador"}},
+      {"22.01: due along the road", "ItemListaServico = '220101'", "3", "", false,
+       {"o ISS do subitem 22.01 (NOTA_SERVICO.ItemListaServico 220101)", "LC 116/2003 art. 3 § 2º",
+        "não tem um município de incidência só", "portal nacional"}},
+      {"an optant's rate goes wherever the ISSQN is due", "MunicipioPrestacaoServico = '" + outro + "'", "1", filial,
+       true},
+  };
+  int emitidas = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const int rc = Rodar(e, c.sql, c.regime, kTributos);
+    if (c.incidencia.empty()) {
+      Parada(e, rc, c.citados);
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << e.memo;
+    const auto dps = Emitida(e);
+    ++emitidas;
+    ConferirDps(dps, {c.aliquota ? std::pair<std::string, std::string>{"valores/trib/tribMun/pAliq", "2.00"}
+                                 : std::pair<std::string, std::string>{"-valores/trib/tribMun/pAliq", ""}});
+    EXPECT_EQ(DaNFSe(e, "cLocIncid"), c.incidencia);
+    EXPECT_EQ(DaNFSe(e, "vISSQN"), "3.00");
+    EXPECT_EQ(ValorLiquido(e.NotaDb().at("XML")), "150.00");
   }
   EXPECT_GE(ConferirDPSSalvas(e.pasta), emitidas);
 }
@@ -320,12 +438,61 @@ TEST(PontaAPontaNacionalRegras, DescriptionGoesWholeOrStopsTheNote) {
   Parada(e, Rodar(e, "Discriminacao = '" + longa + "x'", "1", kTributos),
          {"NOTA_SERVICO.Discriminacao tem 2001 caracteres", "xDescServ", "até 2000"});
   EXPECT_EQ(e.memo.find("ATENÇÃO: o campo Discriminacao"), std::string::npos) << e.memo;
+
+  // Two lines: the CR LF between them is one "|" in the DPS, so 2,001 characters of the
+  // note are 2,000 there.
+  const std::string linha1 = longa.substr(0, vexa::Utf8ByteOffset(longa, 1000));
+  const std::string linha2 = longa.substr(vexa::Utf8ByteOffset(longa, 1001));
+  const std::string duasLinhas = "Discriminacao = '" + linha1 + "' || char(13) || char(10) || '" + linha2;
+  ASSERT_EQ(Rodar(e, duasLinhas + "'", "1", kTributos), 0) << e.memo;
+  ConferirDps(Emitida(e), {{"serv/cServ/xDescServ", semAcentos.substr(0, 1000) + "|" + semAcentos.substr(1001)}});
+  Parada(e, Rodar(e, duasLinhas + "x'", "1", kTributos),
+         {"NOTA_SERVICO.Discriminacao tem 2002 caracteres (2001 na DPS, com cada quebra de linha como um \"|\")",
+          "até 2000"});
+}
+
+// A taker the note marks abroad (UfTomador EX) with nothing of an address goes as the DPS
+// takes a taker without document or address: by its name, its NIF not informed (cNaoNIF
+// 0), and the log says that the note has no address for it; with an address, which the
+// DPS would carry with its country, the note stops.
+TEST(PontaAPontaNacionalRegras, ATakerAbroadGoesByItsNameWhenTheNoteHasNoAddressForIt) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("BETHA");
+  ParaOPadraoNacional(e, "BETHA");
+  const std::string soONome =
+      "CnpjTomador = NULL, InscricaoMunicipalTomador = NULL, EnderecoTomador = NULL, NumeroTomador = NULL, "
+      "ComplementoTomador = NULL, BairroTomador = NULL, CodigoMunicipioTomador = NULL, CepTomador = NULL, "
+      "TelefoneTomador = NULL, EmailTomador = NULL, UfTomador = 'EX'";
+  ASSERT_EQ(Rodar(e, soONome, "1", kTributos), 0) << e.memo;
+  const auto dps = Emitida(e);
+  ConferirDps(dps, {{"toma/cNaoNIF", "0"}, {"toma/xNome", "Maria Cliente"}, {"-toma/end", ""}, {"-toma/CPF", ""}});
+  EXPECT_NE(e.memo.find("ATENÇÃO: o tomador da nota " + e.nota +
+                        " está no exterior (NOTA_SERVICO.UfTomador \"EX\") e a nota não tem o endereço dele: a DPS "
+                        "nacional o leva pelo nome, sem endereço e sem NIF (cNaoNIF 0, não informado)"),
+            std::string::npos)
+      << e.memo;
+  ConferirLinhaDoGuia("ATENÇÃO: o tomador da nota 42 está no exterior", e.memo);
+  EXPECT_GE(ConferirDPSSalvas(e.pasta), 1);
+
+  Parada(e, Rodar(e, soONome + ", EnderecoTomador = '5th Avenue', NumeroTomador = '10', BairroTomador = 'Midtown'", "1",
+                  kTributos),
+         {"o tomador tem endereço no exterior (NOTA_SERVICO.UfTomador \"EX\")"});
+}
+
+// A note of no value is no invoice of a service provided: it stops naming the column.
+TEST(PontaAPontaNacionalRegras, ANoteOfNoValueStopsNamingTheColumn) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("ISSDSF");
+  ParaOPadraoNacional(e, "ISSDSF");
+  Parada(e, Rodar(e, "ValorServicos = 0, BaseCalculo = 0", "1", kTributos),
+         {"a coluna NOTA_SERVICO.ValorServicos tem 0,00", "vServ", "NFS-e de valor zero"});
 }
 
 // The lines and banners of a run on the national standard speak of the national service:
-// a refusal before sending says nothing was sent to it; a send answered with HTTP 500
-// leaves the note waiting for its answer (banner and line), and the next run asks for the
-// DPS and sends it once.
+// a refusal before sending says nothing was sent to it; a send answered with HTTP 500 and
+// the service's JSON says the status beside the service's message and leaves the note
+// waiting for its answer (banner and line), and the next run asks for the DPS and sends it
+// once.
 TEST(PontaAPontaNacionalRegras, LinesAndBannersSpeakOfTheNationalService) {
   QV_REQUIRE_FAMILIAS();
   TEmissor e("SAATRI");
@@ -348,6 +515,11 @@ TEST(PontaAPontaNacionalRegras, LinesAndBannersSpeakOfTheNationalService) {
                                       quorvane::kBannerEnviandoDps, quorvane::kBannerAguardandoNacional}));
   ConferirLinhaDoGuia("A nota 42 ficou aguardando a resposta do serviço nacional", e.memo);
   EXPECT_EQ(e.memo.find("prefeitura"), std::string::npos) << e.memo;
+  // The service's JSON under HTTP 500: its message, and the status, as a gateway's page
+  // gives it; no NFS-e was looked for in it.
+  EXPECT_NE(e.memo.find("E9999"), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find("Erro de Conexão: erro no servidor (HTTP 500)"), std::string::npos) << e.memo;
+  EXPECT_EQ(e.memo.find("X203"), std::string::npos) << e.memo;
 
   e.m.Modo("emitir");
   const size_t antes = e.m.TamanhoDiario();

@@ -1012,12 +1012,15 @@ TEST(PontaAPonta, InstallationCatalogueIsReadAsWrittenOrRefusedNamingTheLine) {
        }},
       {"the guide's old example: a comment after the address",
        [&](std::string& t) {
-         const size_t fim = t.find('\n', t.find("ProRecepcionar=", t.find(secao)));
+         const size_t chave = t.find("ProRecepcionar=", t.find(secao));
+         const size_t fim = t.find('\n', chave);
+         const std::string endereco = t.substr(chave + 15, fim - chave - 15);
          t.insert(fim, "      ; endereço de produção");
          return std::make_pair("linha " + linha(t, "      ; endereço de produção") + " (",
-                               "o valor da chave ProRecepcionar tem um comentário depois dele (\"; endereço de "
-                               "produção\"): no catálogo o \";\" só começa um comentário no começo da linha; ponha o "
-                               "comentário numa linha só dele");
+                               "o valor da chave ProRecepcionar da seção [5103403] tem um comentário depois dele (\"; "
+                               "endereço de produção\"): o \";\" só começa um comentário no começo da linha; ponha o "
+                               "comentário numa linha só dele, acima da chave, e deixe nela só o valor (\"" +
+                                   endereco + "\")");
        }},
       {"UTF-16 without its mark",
        [&](std::string& t) {
@@ -1025,7 +1028,7 @@ TEST(PontaAPonta, InstallationCatalogueIsReadAsWrittenOrRefusedNamingTheLine) {
          for (char c : t) u += std::string(1, c) + '\0';
          t = u;
          return std::make_pair(std::string("linha 1: "),
-                               "tem um byte nulo (0), que não há num texto: salve o catálogo como Windows-1252 ou UTF-8 "
+                               "tem um byte nulo (0), que não há num texto: salve o arquivo como Windows-1252 ou UTF-8 "
                                "(um arquivo UTF-16 precisa começar com a sua marca, o BOM)");
        }},
   };
@@ -1988,10 +1991,12 @@ TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
   c.LerCidades();
   cfg.Geral().SetCodigoMunicipio(2211001);
   ASSERT_NE(c.Provider(), nullptr);
-  auto Nota = [&](const char* numero, double servicos) {
+  // Numbers no other run against this municipality uses: it answers by the last RPS it
+  // received, and a fixed number here would be "received" before the notes other tests send.
+  auto Nota = [&](double servicos) {
     c.NotasFiscais().Clear();
     vexa::TNFSe& n = c.NotasFiscais().New()->NFSe();
-    n.IdentificacaoRps.Numero = numero;
+    n.IdentificacaoRps.Numero = std::to_string(TEmissor::ProximoRps());
     n.DataEmissao = n.DataEmissaoRps = vexa::EncodeDateTime(2026, 3, 10, 9, 30, 0);
     n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "0370835";
     n.Tomador.IdentificacaoTomador.CpfCnpj = "52998224725";
@@ -2004,11 +2009,11 @@ TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
   const size_t inicio = m.TamanhoDiario();
   // The services' value differs from its items, the deductions are a value: the digest is
   // of the items and the deduction the RPS states, as the municipality recomputes it.
-  Nota("7701", 200);
+  Nota(200);
   c.NotasFiscais().Items(0)->NFSe().Servico.Valores.ValorDeducoes = 12.5;
   c.Emitir("91", vexa::meLoteSincrono, false);
   EXPECT_TRUE(c.WebService().Emite().Sucesso) << c.WebService().Emite().ArquivoRetorno;
-  Nota("7702", 150);
+  Nota(150);
   c.Emitir("92", vexa::meLoteSincrono, false);
   const auto& emite = c.WebService().Emite();
   ASSERT_TRUE(emite.Sucesso) << emite.ArquivoRetorno;
@@ -3384,12 +3389,14 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     conferir("Código do Município [5103403] não Encontrado.", e.memo);
     EXPECT_NE(e.memo.find("Procurado no catálogo da instalação " + catalogo.string() + "."), std::string::npos) << e.memo;
   }
-  {
-    // A code of the settings file with a comment after it.
+  for (const char* acrescimo : {"\n[PadraoNacional]\nCSTPisCofins=01   ; o CST\n",
+                                "\n[PadraoNacional]\nCSTPisCofins=\n\n[PadraoNacional]\nCSTPisCofins=01\n"}) {
+    // A code of the settings file with a comment after it; a section written twice.
+    SCOPED_TRACE(acrescimo);
     TEmissor e("COPLAN");
-    conf(e, "\n[PadraoNacional]\nCSTPisCofins=01   ; o CST\n");
+    conf(e, acrescimo);
     e.Executar();
-    conferir("Comentário no valor de [PadraoNacional] CSTPisCofins", e.dialogos);
+    conferir("Não foi possível usar o arquivo de configuração", e.dialogos);
   }
 }
 
@@ -3698,7 +3705,8 @@ void MarcarEnvioNacional(TEmissor& e) {
               {TVexaDbValue::Integer(1), TVexaDbValue::Integer(std::stoi(e.nota)), TVexaDbValue::Integer(0),
                TVexaDbValue::Text("nacional"), TVexaDbValue::Text("COPLAN"), TVexaDbValue::Text(e.rps),
                TVexaDbValue::Text(serie), TVexaDbValue::Text(e.rps), TVexaDbValue::Text(id),
-               TVexaDbValue::Text("01/01/2026 10:00:00 -04:00")});
+               TVexaDbValue::Text("01/01/2026 10:00:00 -04:00"), TVexaDbValue::Text("52998224725"),
+               TVexaDbValue::Text("150.00")});
 }
 
 }  // namespace
@@ -3755,11 +3763,12 @@ TEST(PontaAPontaNacional, DpsTheServiceDoesNotKnowIsSentOnlyWhenTheNoteHasNoProt
 }
 
 // A note issued at the service whose record the management system undid (status and
-// number cleared): the DPS sent again is refused as one the service has (E0014, naming
-// its NFS-e), and the note is completed with that NFS-e; no second NFS-e. An E0014 that
-// does not name the key is no refusal either: the send stays open, the NFS-e is found by
-// the DPS's Id, and recorded (it states what the note sent).
-TEST(PontaAPontaNacional, DpsTheServiceHasAlreadyIsCompletedWithItsNfse) {
+// number cleared): no send of its DPS is open, so the DPS sent again, refused as one the
+// service has (E0014), was this run's first of that DPS, and the NFS-e the service has is
+// not recorded by the run, whatever it states. The mark is undone, no NFS-e is asked for,
+// and the message names the key (where the service gives it) and says to record that
+// NFS-e by hand when it is the note's; no second NFS-e is issued.
+TEST(PontaAPontaNacional, DpsTheServiceHasAlreadyIsNeverRecordedByAFirstSendOfIt) {
   QV_REQUIRE_FAMILIAS();
   for (const bool semChave : {false, true}) {
     SCOPED_TRACE(semChave ? "E0014 without the key" : "E0014 naming the key");
@@ -3770,25 +3779,68 @@ TEST(PontaAPontaNacional, DpsTheServiceHasAlreadyIsCompletedWithItsNfse) {
     e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = NULL, Assinatura = NULL, NumeroNFSe = NULL, "
                     "CodigoVerificacao = NULL, XML = NULL, XML_RETORNO = NULL WHERE COD_NOTA_SERVICO = ?",
                     {TVexaDbValue::Integer(std::stoi(e.nota))});
+    const std::string antes = e.Estado();
     if (semChave) e.m.Modo("e0014-sem-chave");
-    const size_t antes = e.m.TamanhoDiario();
-    ASSERT_EQ(e.Executar(), 0) << e.memo;
+    const size_t inicio = e.m.TamanhoDiario();
+    EXPECT_NE(e.Executar(), 0) << e.memo;
     e.m.Modo("emitir");
-    const auto segunda = e.m.Diario(antes);
+    const auto segunda = e.m.Diario(inicio);
     EXPECT_TRUE(Contem(segunda, "recusada E0014")) << testing::PrintToString(segunda);
     EXPECT_EQ(Nacionais(segunda, "NFSe_Post"), 1) << testing::PrintToString(segunda);
-    EXPECT_EQ(Nacionais(segunda, "Dps_Get"), semChave ? 1 : 0) << testing::PrintToString(segunda);
-    EXPECT_EQ(Nacionais(segunda, "NFSe_Get"), 1) << testing::PrintToString(segunda);
+    EXPECT_EQ(Nacionais(segunda, "Dps_Get") + Nacionais(segunda, "NFSe_Get"), 0) << testing::PrintToString(segunda);
     EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
-    auto n = e.NotaDb();
-    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
-    EXPECT_EQ(n["NumeroNFSe"], primeira.at("NumeroNFSe"));
-    EXPECT_EQ(n["CodigoVerificacao"], primeira.at("CodigoVerificacao"));
-    EXPECT_EQ(n["Assinatura"], primeira.at("Assinatura"));
+    EXPECT_EQ(e.Estado(), antes) << e.memo;
+    EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+    EXPECT_EQ(e.banner, quorvane::kBannerErro);
+    EXPECT_NE(e.memo.find(semChave ? std::string("não disse a chave") : primeira.at("CodigoVerificacao")),
+              std::string::npos)
+        << e.memo;
+    EXPECT_NE(e.memo.find("registre-a na nota pelo sistema de gestão"), std::string::npos) << e.memo;
+    ConferirLinhaDoGuia("A série ... e o número ... da DPS", e.memo);
+  }
+}
+
+// The answer of a DPS lost after the service issued it (the run killed there), and the
+// service's DPS query behind its emissions (it does not find the DPS yet): the DPS is sent
+// again, as the service said it had none, and refused as one the service has (E0014). The
+// send of that DPS was open before this run, so its NFS-e is asked for by the key the
+// refusal names and recorded: one NFS-e. An E0014 without the key leaves the note waiting
+// for the DPS query, which a later run completes.
+TEST(PontaAPontaNacional, DpsSentAgainByAnOpenSendIsCompletedWithItsNfse) {
+  QV_REQUIRE_FAMILIAS();
+  for (const bool semChave : {false, true}) {
+    SCOPED_TRACE(semChave ? "E0014 without the key" : "E0014 naming the key");
+    TEmissor e("FIORILLI");
+    ParaOPadraoNacional(e, "FIORILLI");
+    ASSERT_TRUE(RodarAteAEmissao(e));
+    ASSERT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
+    e.m.Modo(semChave ? "dps-atrasada+e0014-sem-chave" : "dps-atrasada");
+    size_t inicio = e.m.TamanhoDiario();
+    const int rc = e.Executar();
+    e.m.Modo("emitir");
+    auto diario = e.m.Diario(inicio);
+    EXPECT_TRUE(Contem(diario, "recusada E0014")) << testing::PrintToString(diario);
+    EXPECT_EQ(Nacionais(diario, "NFSe_Post"), 1) << testing::PrintToString(diario);
+    if (semChave) {
+      EXPECT_NE(rc, 0) << e.memo;
+      ConferirLinhaDoGuia("O serviço nacional recusou a DPS", e.memo);
+      EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
+      EXPECT_EQ(e.banner, quorvane::kBannerAguardandoNacional) << e.memo;
+      inicio = e.m.TamanhoDiario();
+      ASSERT_EQ(e.Executar(), 0) << e.memo;
+      diario = e.m.Diario(inicio);
+      EXPECT_EQ(Nacionais(diario, "NFSe_Post"), 0) << testing::PrintToString(diario);
+    } else {
+      EXPECT_EQ(rc, 0) << e.memo;
+      EXPECT_EQ(Nacionais(diario, "NFSe_Get"), 1) << testing::PrintToString(diario);
+      ConferirLinhaDoGuia("O serviço nacional já tinha a DPS", e.memo);
+    }
+    EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
+    const auto n = e.NotaDb();
+    EXPECT_EQ(n.at("SITUACAO_NFSE"), "4") << e.memo;
+    EXPECT_EQ(n.at("NumeroNFSe"), e.m.NFSeDoRps(e.rps)[0]);
     EXPECT_TRUE(RegistrosDeEnvio(e).empty());
     EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
-    if (semChave) ConferirLinhaDoGuia("O serviço nacional recusou a DPS", e.memo);
-    ConferirLinhaDoGuia("O serviço nacional já tinha a DPS", e.memo);
   }
 }
 

@@ -46,6 +46,8 @@ std::string ComoGuardado(TEmissor& e, const std::string& ATabelaColuna) {
 }
 
 constexpr const char* kInteiro = "um número inteiro";
+constexpr const char* kNumeroRps =
+    "um número de RPS, que vai de 1 em diante (sem número, NULL, a nota vai com o seu código)";
 
 class ValoresDoBanco : public testing::TestWithParam<const char*> {};
 
@@ -53,10 +55,10 @@ class ValoresDoBanco : public testing::TestWithParam<const char*> {};
 
 // A number read as an integer that has a fraction, one too large for any integer (a
 // 23-digit RPS number, which SQLite keeps as the real number 1e23), or letters, in the RPS
-// number, the withheld-ISS flag, a code column or the branch's environment, and an amount
-// in words: refused before anything is built, with the column, the note and the value;
-// nothing is sent, and the column keeps what it holds (never the number cut, never the
-// note's code in its place).
+// number, the withheld-ISS flag, a code column or the branch's environment, an RPS number
+// below 1, and an amount in words: refused before anything is built, with the column, the
+// note and the value; no request reaches the municipality, and the column keeps what it
+// holds (never the number cut, never the note's code in its place).
 TEST_P(ValoresDoBanco, NumberThatIsNotWhatTheColumnIsReadAsIsRefusedNamingIt) {
   QV_REQUIRE_FAMILIAS();
   const std::string provedor = GetParam();
@@ -72,6 +74,11 @@ TEST_P(ValoresDoBanco, NumberThatIsNotWhatTheColumnIsReadAsIsRefusedNamingIt) {
        "NOTA_SERVICO.ISSRetido", "1.9", kInteiro},
       {"environment 1.9", "UPDATE FILIAL SET AMBIENTE_NFSE = 1.9 WHERE COD_FILIAL = 1 AND ? > 0",
        "FILIAL.AMBIENTE_NFSE", "1.9", kInteiro},
+      // A number the note states is its RPS's: one below 1 is none, never the note's code.
+      {"RPS -5", "UPDATE NOTA_SERVICO SET NumeroRPS = -5 WHERE COD_NOTA_SERVICO = ?", "NOTA_SERVICO.NumeroRPS", "-5",
+       kNumeroRps},
+      {"RPS 0", "UPDATE NOTA_SERVICO SET NumeroRPS = 0 WHERE COD_NOTA_SERVICO = ?", "NOTA_SERVICO.NumeroRPS", "0",
+       kNumeroRps},
       {"services' value in words",
        "UPDATE NOTA_SERVICO SET ValorServicos = 'cento e cinquenta' WHERE COD_NOTA_SERVICO = ?",
        "NOTA_SERVICO.ValorServicos", "cento e cinquenta", "um número"},
@@ -97,8 +104,88 @@ TEST_P(ValoresDoBanco, NumberThatIsNotWhatTheColumnIsReadAsIsRefusedNamingIt) {
     EXPECT_NE(arquivo.find(mensagem), std::string::npos) << arquivo;
     EXPECT_EQ(arquivo.find(mensagem), arquivo.rfind(mensagem)) << arquivo;
     EXPECT_EQ(e.banner, quorvane::kBannerErro);
-    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+    EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
     EXPECT_EQ(ComoGuardado(e, c.coluna), guardado);
+    EXPECT_EQ(e.Estado(), antes);
+  }
+}
+
+// The branch's environment is 1 (production) or 2 (homologation): NULL, 0, 3 or an empty
+// text says neither, and the run stops at the start, naming the column, the branch and the value,
+// with every name; no request reaches the municipality (no test invoice recorded as the
+// real one, no real one sent unasked), and the database is left as it was.
+TEST_P(ValoresDoBanco, BranchEnvironmentNeitherOneNorTwoStopsTheRunNamingIt) {
+  QV_REQUIRE_FAMILIAS();
+  const std::string provedor = GetParam();
+  const struct {
+    std::string sql;     // the value as the statement writes it
+    std::string lido;    // as the message shows it
+    std::string guardado;  // as SQLite keeps it
+  } casos[] = {{"NULL", "NULL", "null NULL"}, {"0", "0", "integer 0"}, {"3", "3", "integer 3"},
+               {"''", "\"\"", "text ''"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.sql);
+    TEmissor e(provedor);
+    e.Db()->Execute("UPDATE FILIAL SET AMBIENTE_NFSE = " + c.sql + " WHERE COD_FILIAL = 1");
+    const std::string antes = e.Estado();
+    EXPECT_NE(e.Executar(), 0);
+    const std::string mensagem = "A coluna FILIAL.AMBIENTE_NFSE (nota " + e.nota + ", filial 1) tem " + c.lido +
+                                 ", que não é um ambiente de emissão: use 1 (produção) ou 2 (homologação). Corrija " +
+                                 "esse valor no cadastro da filial e emita a nota de novo.";
+    EXPECT_NE(e.memo.find("ERRO\n" + mensagem + "\n"), std::string::npos) << mensagem << "\n" << e.memo;
+    EXPECT_EQ(e.memo.find(mensagem), e.memo.rfind(mensagem)) << e.memo;
+    EXPECT_NE(e.dialogos.find(mensagem), std::string::npos) << e.dialogos;
+    EXPECT_NE(testsupport::ReadFile(e.ArquivoLog()).find(mensagem), std::string::npos);
+    EXPECT_EQ(e.banner, quorvane::kBannerErro);
+    EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+    EXPECT_EQ(ComoGuardado(e, "FILIAL.AMBIENTE_NFSE"), c.guardado);
+    EXPECT_EQ(e.Estado(), antes);
+  }
+}
+
+// A series that the layout would not write as the note keeps it: a control character
+// (U+007F, U+0085), a separator (U+2028, U+2029, the non-breaking space U+00A0), blanks at
+// either end, which the layout trims from the series it writes but not from the RPS's
+// signed identifier, a blank inside, which that identifier cannot carry, or an accented
+// letter, which the layout writes folded (the answer's RPS is then never this note's).
+// Refused before anything is sent, naming the column and the characters, or the series
+// itself; no request reaches the municipality, the database is left as it was. IPM sends
+// a series of its own (the note's is not read); BAUHAUS sends the series as a number, and a
+// series that is none is told as every such value.
+TEST_P(ValoresDoBanco, SeriesTheLayoutWouldNotWriteAsItIsIsRefusedNamingIt) {
+  QV_REQUIRE_FAMILIAS();
+  const std::string provedor = GetParam();
+  if (provedor == "IPM") GTEST_SKIP() << "IPM's RPS has a series of its own";
+  const std::string fim = ", que a identificação do RPS, assinada, não leva como está. Corrija o texto no cadastro "
+                          "do sistema de gestão e emita a nota de novo.";
+  const struct {
+    std::string serie;
+    std::string causa;  // after "A coluna NOTA_SERVICO.SerieRPS da nota <nota> tem "
+  } casos[] = {
+      {"1\x7F", "o caractere de controle U+007F"},
+      {"1\xC2\x85", "o caractere de controle U+0085"},
+      {"1\xE2\x80\xA8", "o separador U+2028 (espaço ou quebra de linha do Unicode)"},
+      {"1\xE2\x80\xA9", "o separador U+2029 (espaço ou quebra de linha do Unicode)"},
+      {"1\xC2\xA0", "o separador U+00A0 (espaço ou quebra de linha do Unicode)"},
+      {" A ", "espaços no início ou no fim (\" A \")"},
+      // A blank inside breaks the signed identifier; an accented letter is written folded.
+      {"1 2", "espaços entre os caracteres (\"1 2\")"},
+      {"1\xC3\x89", "o caractere \xC3\x89 (U+00C9, que iria como \"E\")"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::PrintToString(c.serie));
+    TEmissor e(provedor);
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET SerieRPS = ? WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Text(c.serie), TVexaDbValue::Integer(std::stoi(e.nota))});
+    const std::string antes = e.Estado();
+    EXPECT_NE(e.Executar(), 0);
+    const std::string esperado =
+        provedor == "BAUHAUS"
+            ? "ERRO\nA coluna NOTA_SERVICO.SerieRPS (nota " + e.nota + ", filial 1) tem o valor \""
+            : "ERRO\nA coluna NOTA_SERVICO.SerieRPS da nota " + e.nota + " tem " + c.causa + fim + "\n";
+    EXPECT_NE(e.memo.find(esperado), std::string::npos) << esperado << "\n" << e.memo;
+    EXPECT_EQ(e.banner, quorvane::kBannerErro);
+    EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
     EXPECT_EQ(e.Estado(), antes);
   }
 }
@@ -188,8 +275,10 @@ TEST(ValoresDoBancoAlertas, TheAnswersAlertsStandUnderTheSummaryOfEveryName) {
   }
 }
 
-// The guide's rows of a note value that is not what its column is read as, of the amount
-// checks and of a text no layout carries as signed say what a run says: the column with its
+// The guide's rows of a note value that is not what its column is read as (an RPS number
+// below 1 too), of the amount checks, of a text no layout carries as signed (a series'
+// control character, separator, character written as "?" or blanks at either end) and of a
+// branch's environment that is neither 1 nor 2 say what a run says: the column with its
 // table, the note, the value; nothing is sent.
 TEST(GuiaDeInstalacao, RowsOfNoteValuesNameTheColumnWithItsTable) {
   QV_REQUIRE_FAMILIAS();
@@ -210,6 +299,12 @@ TEST(GuiaDeInstalacao, RowsOfNoteValuesNameTheColumnWithItsTable) {
        "O valor da coluna ... da nota 42 não cabe no campo da NFS-e"},
       {"COPLAN", "UPDATE NOTA_SERVICO SET SerieRPS = 'A' || char(10) || 'B'",
        "A coluna ... da nota 42 tem o caractere de controle"},
+      {"SAATRI", "UPDATE NOTA_SERVICO SET SerieRPS = 'A' || char(8232)", "A coluna ... da nota 42 tem o separador"},
+      {"ISSRio", "UPDATE NOTA_SERVICO SET SerieRPS = ' A '", "A coluna ... da nota 42 tem espaços"},
+      {"COPLAN", "UPDATE NOTA_SERVICO SET SerieRPS = 'A' || char(937)", "A coluna ... da nota 42 tem o caractere ..."},
+      {"IPM", "UPDATE NOTA_SERVICO SET NumeroRPS = -5", "A coluna ... (nota 42, filial 1) tem o valor"},
+      {"SAATRI", "UPDATE FILIAL SET AMBIENTE_NFSE = NULL", "A coluna FILIAL.AMBIENTE_NFSE (nota 42, filial 1) tem"},
+      {"COPLAN", "UPDATE FILIAL SET AMBIENTE_NFSE = 3", "A coluna FILIAL.AMBIENTE_NFSE (nota 42, filial 1) tem"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.provedor) + " " + c.sql);

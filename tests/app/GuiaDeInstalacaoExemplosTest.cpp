@@ -11,10 +11,15 @@
 //           (tests/municipio/base_gestao.sql) holding note 42 of branch 1 pending (and its
 //           send record); every UPDATE and DELETE must change a row of it and no other
 //           note. A block whose first line is "-- SQL Server" is that server's form only:
-//           the guide shows the mark, and the block is not run.
+//           the guide shows the mark, and the block is not run. A block that releases a
+//           note is also run whole by the sqlite3 program, as the guide says, on a database
+//           with and without the send record's table.
 //   ```sh   run when it needs no administrator, network or build (kRodados); every other
 //           one is listed in kNaoRodados with the reason.
 //   ```     (no language) what the program or the demo prints, not a thing to copy.
+//
+// The settings file of section 2.2 with section 6.2's block added at its end, as the guide
+// says, is one file the program reads whole.
 #include <gtest/gtest.h>
 #include <curl/curl.h>
 #include <sqlite3.h>
@@ -24,6 +29,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -49,6 +56,7 @@ struct TBloco {
   std::string linguagem;  // the fence's info string
   std::string texto;      // the lines between the fences, each ending in '\n'
   int linha = 0;          // the guide's line of the opening fence
+  std::string secao;      // the heading of the guide's section it is in ("### 2.2 ...")
   std::string Primeira() const { return texto.substr(0, texto.find('\n')); }
   std::string Nome() const { return "the guide's " + linguagem + " block at line " + std::to_string(linha); }
 };
@@ -60,13 +68,15 @@ std::vector<TBloco> BlocosDoGuia() {
   std::vector<TBloco> r;
   TBloco* aberto = nullptr;
   int n = 0;
+  std::string secao;
   for (std::string l; std::getline(in, l);) {
     ++n;
+    if (!aberto && l.rfind("#", 0) == 0) secao = l;
     if (l.rfind("```", 0) == 0) {
       if (aberto) {
         aberto = nullptr;
       } else {
-        r.push_back(TBloco{vexa::Trim(l.substr(3)), "", n});
+        r.push_back(TBloco{vexa::Trim(l.substr(3)), "", n, secao});
         aberto = &r.back();
       }
     } else if (aberto) {
@@ -130,11 +140,12 @@ bool EnderecoValido(const std::string& AEndereco) {
   return web;
 }
 
-// A settings block: the program loads it, and takes each value as printed.
-void ConferirConfiguracao(const TBloco& b) {
+// The settings ATexto (a block, or blocks put together as the guide says): the program
+// loads it, and takes each value as printed.
+void ConferirConfiguracao(const std::string& ATexto) {
   testsupport::TempDir dir;
   const fs::path arquivo = dir / quorvane::kArquivoConfig;
-  testsupport::WriteFile(arquivo, b.texto);
+  testsupport::WriteFile(arquivo, ATexto);
   ASSERT_EQ(::chmod(arquivo.c_str(), 0600), 0);
   quorvane::TQuorvaneConfig c;
   ASSERT_NO_THROW(c = quorvane::TQuorvaneConfig::Carregar(arquivo.string()));
@@ -152,8 +163,12 @@ void ConferirConfiguracao(const TBloco& b) {
       {{"FusoHorario", "Deslocamento"}, &C::DeslocamentoFusoHorario},
       {{"PadraoNacional", "CSTPisCofins"}, &C::CSTPisCofins},
       {{"PadraoNacional", "BasePisCofins"}, &C::BasePisCofins},
+      {{"PadraoNacional", "PercentualTributosSN"}, &C::PercentualTributosSN},
+      {{"PadraoNacional", "PercentualTributosFederais"}, &C::PercentualTributosFederais},
+      {{"PadraoNacional", "PercentualTributosEstaduais"}, &C::PercentualTributosEstaduais},
+      {{"PadraoNacional", "PercentualTributosMunicipais"}, &C::PercentualTributosMunicipais},
   };
-  for (const auto& [secao, chave, valor] : ChavesDoBloco(b.texto)) {
+  for (const auto& [secao, chave, valor] : ChavesDoBloco(ATexto)) {
     SCOPED_TRACE("[" + secao + "] " + chave);
     if (valor.empty()) continue;  // the default
     if (const auto it = campos.find({secao, chave}); it != campos.end()) {
@@ -205,32 +220,48 @@ void ConferirCatalogo(const TBloco& b) {
   }
 }
 
+// The test database AArquivo with notes 42 and 43 of branch 1 pending (marked as sent,
+// with a protocol), each with its send record when AComRegistro (else the database has no
+// send record table, as one an earlier version used).
+std::unique_ptr<testsupport::TBaseGestao> BaseComNotasPendentes(const fs::path& AArquivo, bool AComRegistro = true) {
+  auto base = std::make_unique<testsupport::TBaseGestao>(AArquivo);
+  base->Parametro("TIPO_NFSE", "COPLAN");
+  base->Filial(1, 5103403, 2, "", "", "");
+  base->Nota(1, 42, {{"SITUACAO_NFSE", TVexaDbValue::Integer(2)}, {"NUMERO_LOTE", TVexaDbValue::Text("142")},
+                     {"Assinatura", TVexaDbValue::Text("9876543")}});
+  base->Nota(1, 43, {{"SITUACAO_NFSE", TVexaDbValue::Integer(2)}, {"NUMERO_LOTE", TVexaDbValue::Text("143")},
+                     {"Assinatura", TVexaDbValue::Text("9876544")}});
+  auto& db = base->Db();
+  if (AComRegistro)
+    db.Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::CriarTabela, vexa::platform::TVexaDbDialect::SQLite));
+  for (int nota : {42, 43}) {
+    if (AComRegistro)
+      db.Execute("INSERT INTO QUORVANE_ENVIO (COD_FILIAL, COD_NOTA_SERVICO, COD_PROFISSIONAL, ROTA, PROVEDOR, "
+                 "NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, DATA_ENVIO) VALUES (1, ?, 0, 'municipal', 'COPLAN', ?, 'A1', ?, "
+                 "'2026-03-10T09:30:00')",
+                 {TVexaDbValue::Integer(nota), TVexaDbValue::Text(std::to_string(nota + 100)),
+                  TVexaDbValue::Text(std::to_string(nota + 100))});
+    db.Execute("INSERT INTO COMANDA_RPS (COD_FILIAL, COD_NOTA_SERVICO, COD_COMANDA_FECH, PROTOCOLO) VALUES (1, ?, 700, ?)",
+               {TVexaDbValue::Integer(nota), TVexaDbValue::Text(std::to_string(9876500 + nota))});
+  }
+  return base;
+}
+
 // A SQL block, on the test database with note 42 of branch 1 pending.
 void ConferirSql(const TBloco& b) {
   if (b.Primeira() == "-- SQL Server") return;
   testsupport::TempDir dir;
-  testsupport::TBaseGestao base(dir / "velmor.db");
-  base.Parametro("TIPO_NFSE", "COPLAN");
-  base.Filial(1, 5103403, 2, "", "", "");
-  base.Nota(1, 42, {{"SITUACAO_NFSE", TVexaDbValue::Integer(2)}, {"NUMERO_LOTE", TVexaDbValue::Text("142")},
-                    {"Assinatura", TVexaDbValue::Text("9876543")}});
-  base.Nota(1, 43, {{"SITUACAO_NFSE", TVexaDbValue::Integer(2)}, {"NUMERO_LOTE", TVexaDbValue::Text("143")},
-                    {"Assinatura", TVexaDbValue::Text("9876544")}});
-  auto& db = base.Db();
-  db.Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::CriarTabela, vexa::platform::TVexaDbDialect::SQLite));
-  for (int nota : {42, 43}) {
-    db.Execute("INSERT INTO QUORVANE_ENVIO (COD_FILIAL, COD_NOTA_SERVICO, COD_PROFISSIONAL, ROTA, PROVEDOR, "
-               "NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, DATA_ENVIO) VALUES (1, ?, 0, 'municipal', 'COPLAN', ?, 'A1', ?, "
-               "'2026-03-10T09:30:00')",
-               {TVexaDbValue::Integer(nota), TVexaDbValue::Text(std::to_string(nota + 100)),
-                TVexaDbValue::Text(std::to_string(nota + 100))});
-    db.Execute("INSERT INTO COMANDA_RPS (COD_FILIAL, COD_NOTA_SERVICO, COD_COMANDA_FECH, PROTOCOLO) VALUES (1, ?, 700, ?)",
-               {TVexaDbValue::Integer(nota), TVexaDbValue::Text(std::to_string(9876500 + nota))});
-  }
+  const auto base = BaseComNotasPendentes(dir / "velmor.db");
+  auto& db = base->Db();
+  // Statements that complete a record table of the first form run on one.
+  if (b.texto.find("ALTER TABLE") != std::string::npos)
+    for (const std::string& coluna : quorvane::ColunasNovasEnvio())
+      db.Execute("ALTER TABLE QUORVANE_ENVIO DROP COLUMN " + coluna);
   auto digest = [&] {
     std::string r;
     for (const char* sql : {"SELECT * FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = 43",
-                            "SELECT * FROM QUORVANE_ENVIO WHERE COD_NOTA_SERVICO = 43",
+                            "SELECT COD_FILIAL, COD_NOTA_SERVICO, COD_PROFISSIONAL, ROTA, PROVEDOR, NUMERO_RPS, "
+                            "SERIE_RPS, NUMERO_LOTE, ID_DPS, DATA_ENVIO FROM QUORVANE_ENVIO WHERE COD_NOTA_SERVICO = 43",
                             "SELECT * FROM COMANDA_RPS WHERE COD_NOTA_SERVICO = 43"})
       for (const auto& linha : db.Query(sql).Rows)
         for (const auto& v : linha) r += (v.IsNull() ? "<NULL>" : v.AsString()) + "|";
@@ -259,6 +290,16 @@ void ConferirSql(const TBloco& b) {
   EXPECT_TRUE(vexa::Trim(comando).empty()) << "an unfinished statement: " << comando;
   EXPECT_GT(n, 0);
   EXPECT_EQ(digest(), antes) << "another note changed";
+}
+
+// Runs the SQL block b whole with the sqlite3 program on the database ABanco, the way the
+// guide says to (its text as the program's input); the exit code, and what it printed in
+// AMensagens.
+int RodarNoSqlite3(const TBloco& b, const fs::path& ABanco, std::string& AMensagens) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "bloco.sql", b.texto);
+  return testsupport::RunCommand("sqlite3 '" + ABanco.string() + "' < '" + (dir / "bloco.sql").string() + "'",
+                                 &AMensagens);
 }
 
 // The shell blocks that run in a test, by their first line, and what each must print.
@@ -353,7 +394,7 @@ TEST(GuiaDeInstalacao, EveryExampleBlockWorksAsPrinted) {
       });
       ++porTipo[conf ? "settings" : "catalogue"];
       if (conf)
-        ConferirConfiguracao(b);
+        ConferirConfiguracao(b.texto);
       else
         ConferirCatalogo(b);
     } else if (b.linguagem == "sql") {
@@ -383,4 +424,80 @@ TEST(GuiaDeInstalacao, EveryExampleBlockWorksAsPrinted) {
   EXPECT_GE(porTipo["settings"], 3);
   EXPECT_GE(porTipo["catalogue"], 2);
   EXPECT_GE(porTipo["sql"], 2);
+}
+
+// The settings file of section 2.2, as printed, with section 6.2's block added at its end as
+// the guide says (after a blank line, or right after the file's last line): one file, every
+// value of both taken as printed, the national keys too.
+TEST(GuiaDeInstalacao, TheSettingsFileWithTheNationalBlockAddedAtItsEnd) {
+  std::vector<TBloco> arquivo, nacional;
+  for (const TBloco& b : BlocosDoGuia()) {
+    if (b.linguagem != "ini") continue;
+    if (b.secao.rfind("### 2.2 ", 0) == 0) arquivo.push_back(b);
+    if (b.secao.rfind("### 6.2 ", 0) == 0 && b.texto.find("\nCSTPisCofins=") != std::string::npos) nacional.push_back(b);
+  }
+  ASSERT_EQ(arquivo.size(), 1u) << "the settings file of section 2.2";
+  ASSERT_EQ(nacional.size(), 1u) << "the [PadraoNacional] block of section 6.2";
+  for (const char* entre : {"\n", ""}) {
+    SCOPED_TRACE(arquivo[0].Nome() + " followed by " + nacional[0].Nome());
+    ConferirConfiguracao(arquivo[0].texto + entre + nacional[0].texto);
+  }
+}
+
+// The guide's blocks that release a note, each run whole by the sqlite3 program: on a
+// database with the send record table, note 42's mark, protocol and record go and nothing
+// else changes; on one without it (an earlier version's), the program stops naming the table
+// and nothing changed at all, and after the guide's statement that creates the table the
+// block releases the note. Each has its SQL Server form in the guide.
+TEST(GuiaDeInstalacao, ReleaseBlocksChangeAllOrNothing) {
+  if (testsupport::RunCommand("sqlite3 -version") != 0) GTEST_SKIP() << "the sqlite3 program is not installed";
+  std::vector<TBloco> liberar;
+  size_t servidor = 0;
+  std::optional<TBloco> criar;
+  for (const TBloco& b : BlocosDoGuia()) {
+    if (b.linguagem != "sql") continue;
+    const bool sqlServer = b.Primeira() == "-- SQL Server";
+    if (b.texto.find("DELETE FROM QUORVANE_ENVIO") != std::string::npos) {
+      if (sqlServer)
+        ++servidor;
+      else
+        liberar.push_back(b);
+    }
+    if (!sqlServer && b.texto.find("CREATE TABLE IF NOT EXISTS QUORVANE_ENVIO") != std::string::npos) criar = b;
+  }
+  ASSERT_FALSE(liberar.empty()) << "the guide's blocks that release a note";
+  ASSERT_TRUE(criar.has_value()) << "the guide's statement that creates the send record table";
+  EXPECT_EQ(servidor, liberar.size()) << "a block that releases a note without its SQL Server form";
+
+  for (const TBloco& b : liberar) {
+    SCOPED_TRACE(b.Nome() + ":\n" + b.texto);
+    for (const bool comRegistro : {true, false}) {
+      SCOPED_TRACE(comRegistro ? "with the send record table" : "without the send record table");
+      testsupport::TempDir dir;
+      const auto base = BaseComNotasPendentes(dir / "velmor.db", comRegistro);
+      const auto nota43 = base->Linha("SELECT * FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = 43");
+      auto conferirLiberada = [&] {
+        const auto n = base->Linha("SELECT SITUACAO_NFSE, Assinatura FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = 42");
+        EXPECT_EQ(n.at("SITUACAO_NFSE"), "<NULL>");
+        EXPECT_EQ(n.at("Assinatura"), "<NULL>");
+        EXPECT_EQ(base->Contar("SELECT COUNT(*) FROM QUORVANE_ENVIO WHERE COD_NOTA_SERVICO = 42"), 0);
+        EXPECT_EQ(base->Linha("SELECT * FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = 43"), nota43);
+      };
+      std::string mensagens;
+      if (comRegistro) {
+        EXPECT_EQ(RodarNoSqlite3(b, base->Arquivo(), mensagens), 0) << mensagens;
+        conferirLiberada();
+        EXPECT_EQ(base->Contar("SELECT COUNT(*) FROM QUORVANE_ENVIO WHERE COD_NOTA_SERVICO = 43"), 1);
+        continue;
+      }
+      const std::string antes = base->Estado();
+      EXPECT_NE(RodarNoSqlite3(b, base->Arquivo(), mensagens), 0) << mensagens;
+      EXPECT_NE(mensagens.find("no such table: QUORVANE_ENVIO"), std::string::npos) << mensagens;
+      EXPECT_EQ(base->Estado(), antes) << "the block stopped with an error, and changed the notes";
+      // What the guide says to do then.
+      ASSERT_EQ(RodarNoSqlite3(*criar, base->Arquivo(), mensagens), 0) << mensagens;
+      EXPECT_EQ(RodarNoSqlite3(b, base->Arquivo(), mensagens), 0) << mensagens;
+      conferirLiberada();
+    }
+  }
 }

@@ -370,8 +370,9 @@ TEST(MunicipioNacional, AnswersRequestsTheComponentDoesNotMake) {
 
 // The service's own rules that no schema states: a DPS that breaks one is refused with the
 // service's code (HTTP 400) and nothing is issued; the DPS each rule asks for is issued,
-// with the ISS of the rate it takes (the municipality's register's for a provider outside
-// the Simples Nacional, none under a special regime).
+// with the ISS of the rate it takes (the register's of the municipality of incidence for a
+// provider outside the Simples Nacional where that one is active, the DPS's elsewhere, none
+// under a special regime).
 TEST(MunicipioNacional, RefusesByTheServicesOwnRules) {
   if (!Registrado()) GTEST_SKIP() << "the national provider is not in this build";
   auto foraDoSimples = [](vexa::TNFSe& n) {
@@ -401,6 +402,30 @@ TEST(MunicipioNacional, RefusesByTheServicesOwnRules) {
        },
        "E0713", 0},
       {"outside the Simples Nacional with the rate", foraDoSimples, "E0617", 0},
+      // The municipality of incidence by the LC 116/2003, art. 3: the provider's for 06.01
+      // wherever it is provided; the place of service for 07.10, here São Paulo, which is
+      // not active in the national system (no register, the DPS's rate).
+      {"outside the Simples Nacional with the rate, 06.01 provided off the national system",
+       [&](vexa::TNFSe& n) {
+         foraDoSimples(n);
+         n.Servico.CodigoMunicipio = "3550308";
+       },
+       "E0617", 0},
+      {"outside the Simples Nacional with the rate, 07.10 provided off the national system",
+       [&](vexa::TNFSe& n) {
+         foraDoSimples(n);
+         n.Servico.CodigoMunicipio = "3550308";
+         n.Servico.ItemListaServico = "071002";
+       },
+       "", 3},
+      {"outside the Simples Nacional without the rate, 07.10 provided off the national system",
+       [&](vexa::TNFSe& n) {
+         foraDoSimples(n);
+         n.Servico.Valores.tribMun.pAliq = 0;
+         n.Servico.CodigoMunicipio = "3550308";
+         n.Servico.ItemListaServico = "071002";
+       },
+       "", 0},
       {"a special regime with the rate", [](vexa::TNFSe& n) { n.RegimeEspecialTributacao = vexa::retEstimativa; },
        "E0604", 0},
       {"a special regime on an immune operation",

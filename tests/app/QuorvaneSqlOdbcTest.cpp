@@ -62,6 +62,10 @@ TEST(SqlOdbc, EveryStatementOfTheCatalogueRunsThroughTheDriver) {
                    TComandoBauhaus::GravarXml, TComandoBauhaus::GravarXmlRetorno})
       comandos.push_back(ComandoSqlBauhaus(c, prof, db->Dialect()));
   }
+  // The send's record: its table made, then every statement on it.
+  for (auto c : {TComandoEnvio::CriarTabela, TComandoEnvio::TabelaExiste, TComandoEnvio::Colunas, TComandoEnvio::Apagar,
+                 TComandoEnvio::Gravar, TComandoEnvio::Ler, TComandoEnvio::NotasDaDps})
+    comandos.push_back(ComandoSqlEnvio(c, db->Dialect()));
   for (const std::string& sql : comandos) {
     SCOPED_TRACE(sql);
     const bool consulta = sql.rfind("SELECT", 0) == 0 || sql.rfind("select", 0) == 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "VexaBase.hpp"
 #include "uConfigComponente.hpp"
 
 using namespace quorvane;
@@ -42,7 +43,7 @@ TEST(uConfigComponente, BrasiliaGetsTheLongTiming) {
     int municipio, aguardar, tentativas, intervalo, timeout;
   } cases[] = {{5300108, 60000, 6, 60000, 60000}, {3550308, 12000, 4, 12000, 12000}, {0, 12000, 4, 12000, 12000}};
   for (const auto& c : cases) {
-    auto cfg = MontarConfigComponenteVexa("ISS.NET", c.municipio, 0, "/q/");
+    auto cfg = MontarConfigComponenteVexa("ISS.NET", c.municipio, 1, "/q/");
     EXPECT_EQ(cfg.AguardarConsultaRet, c.aguardar) << c.municipio;
     EXPECT_EQ(cfg.Tentativas, c.tentativas) << c.municipio;
     EXPECT_EQ(cfg.IntervaloTentativas, c.intervalo) << c.municipio;
@@ -50,9 +51,14 @@ TEST(uConfigComponente, BrasiliaGetsTheLongTiming) {
   }
 }
 
-TEST(uConfigComponente, EnvironmentIsHomologationOnlyForTwo) {
-  for (int amb : {0, 1, 3}) EXPECT_EQ(MontarConfigComponenteVexa("BETHA", 1, amb, "/q/").Ambiente, vexa::taProducao);
-  EXPECT_EQ(MontarConfigComponenteVexa("BETHA", 1, 2, "/q/").Ambiente, vexa::taHomologacao);
+// 1 is production and 2 homologation, for every name; any other value is neither, and no
+// component is set up with it.
+TEST(uConfigComponente, EnvironmentIsOneOrTwo) {
+  for (const char* nome : {"BETHA", "ISSRio", "SAATRI"}) {
+    EXPECT_EQ(MontarConfigComponenteVexa(nome, 1, 1, "/q/").Ambiente, vexa::taProducao);
+    EXPECT_EQ(MontarConfigComponenteVexa(nome, 1, 2, "/q/").Ambiente, vexa::taHomologacao);
+    for (int amb : {0, 3, -1}) EXPECT_THROW(MontarConfigComponenteVexa(nome, 1, amb, "/q/"), vexa::EVexaException);
+  }
 }
 
 TEST(uConfigComponente, OverridesByProviderName) {

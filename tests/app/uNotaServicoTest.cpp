@@ -179,6 +179,7 @@ struct TExecucao {
     frm.vRegime = "1";
     frm.vSALAO_PARCEIRO_NAO_DEDUZIR = "N";
     frm.vVALIDAR_CPF_COMANDA_NFSE = "S";
+    frm.vAmbienteNFSE = 2;  // as the start-up takes it: 1 or 2
   }
   // Runs the builder for a municipality of the provider AProvedor; the invoice is created
   // only when asked for.
@@ -416,6 +417,9 @@ TEST(NotaServico, RlzAndIssRioDifferences) {
     rio.frm.vAmbienteNFSE = 1;
     ASSERT_TRUE(rio.Montar());
     EXPECT_EQ(rio.ambiente, vexa::taProducao);
+    // Any other value is neither: never homologation taken for it.
+    rio.frm.vAmbienteNFSE = 0;
+    EXPECT_THROW(rio.Montar(), vexa::EVexaException);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BaseGestaoTeste.hpp"
+#include "EmissaoPontaAPontaTeste.hpp"
 #include "QuorvaneConfig.hpp"
 #include "QuorvaneSql.hpp"
 #include "TestRestServer.hpp"
@@ -117,7 +118,8 @@ struct TBauhaus {
                {TVexaDbValue::Integer(1), TVexaDbValue::Integer(42), TVexaDbValue::Integer(0),
                 TVexaDbValue::Text("municipal"), TVexaDbValue::Text("BAUHAUS"), TVexaDbValue::Text("123"),
                 TVexaDbValue::Text("1"), TVexaDbValue::Text("123"), TVexaDbValue::Null(),
-                TVexaDbValue::Text("07/03/2025 11:00:00 -03:00")});
+                TVexaDbValue::Text("07/03/2025 11:00:00 -03:00"), TVexaDbValue::Text("12345678909"),
+                TVexaDbValue::Text("1234.50")});
   }
 
   TVexaDbValue Coluna(const char* coluna, int nota = 42, const char* tabela = "NOTA_SERVICO") {
@@ -839,6 +841,39 @@ TEST(Bauhaus, RecordedNumberIsCompletedByItsNumberAndNeverReplaced) {
               std::string::npos)
         << msg;
     EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "999");
+  }
+}
+
+// A note that holds its NFS-e (recorded by the management system) while the record of a
+// send whose answer was lost is open: that NFS-e, asked for by its number, resolves the send
+// when it is of the RPS the send went out as (the record goes with the write of its
+// code); of another RPS, nothing is written and the run says so, naming both.
+TEST(Bauhaus, NoteHoldingItsNfseResolvesAnOpenSendOnlyWhenItIsTheSendsRps) {
+  const struct {
+    const char* rps;  // of the NFS-e, as the service states it
+    bool resolvido;
+  } casos[] = {{"123", true}, {"999", false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.rps);
+    TBauhaus b;
+    b.Nota(42, {{"SITUACAO_NFSE", TVexaDbValue::Integer(4)}, {"NumeroNFSe", TVexaDbValue::Integer(1001)}});
+    b.RegistroDoEnvio();
+    b.servidor.SetRoutes({Rota("GET", "/ws/services/consultar?NumeroNfse=1001", 200,
+                               std::string(R"({"DadosNfse":{"NumeroNfse":"1001","CodigoValidacao":"C1","Rps":{"Numero":)") +
+                                   c.rps + R"(,"Serie":"1"}}})")});
+    b.frm->pEnviaNotaPrefeitura(1, 42, 0);
+    const auto registros = b.base.Db().Query("SELECT COUNT(*) FROM QUORVANE_ENVIO").Rows.at(0).at(0).AsInteger();
+    EXPECT_EQ(registros, c.resolvido ? 0 : 1);
+    EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "1001");
+    EXPECT_EQ(b.Coluna("Assinatura").IsNull(), !c.resolvido);
+    EXPECT_EQ(b.janela.Banner(), c.resolvido ? quorvane::kBannerEmitida : quorvane::kBannerErro) << b.janela.LogText();
+    if (!c.resolvido) {
+      EXPECT_NE(b.janela.LogText().find("A nota 42 tem a NFS-e 1001, do RPS 999, e o envio dela que ficou sem resposta "
+                                        "saiu como RPS 123"),
+                std::string::npos)
+          << b.janela.LogText();
+      pontaaponta::ConferirLinhaDoGuia("A nota 42 tem a NFS-e", b.janela.LogText());
+    }
   }
 }
 

@@ -25,7 +25,9 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "uNotaServico.hpp"
 #include "uPrincipal.hpp"
 
@@ -148,6 +150,7 @@ struct TCenario {
     AFrm.vMunicipioIBGE = kIbge;
     AFrm.vRazaoSocial = "Salão Exemplo Ltda";
     AFrm.vRegime = "1";
+    AFrm.vAmbienteNFSE = 2;  // the branch's, as the start-up takes it
     AFrm.vSALAO_PARCEIRO_NAO_DEDUZIR = "N";
     AFrm.vVALIDAR_CPF_COMANDA_NFSE = "S";
     // The queries the selected provider offers.
@@ -215,7 +218,8 @@ struct TCenario {
   void Marcar(const std::string& AMais = "") {
     auto& db = base.Db();
     db.Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, NUMERO_LOTE = 10" + AMais);
-    const auto n = base.Linha("SELECT NumeroRPS, SerieRPS FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = 10");
+    const auto n = base.Linha(
+        "SELECT NumeroRPS, SerieRPS, CnpjTomador, ValorServicos FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = 10");
     const vexa::TIdentificacaoRps rps =
         quorvane::IdentificacaoRpsDoEnvio(frm.vTipoNFSE, std::stoll(n.at("NumeroRPS")), n.at("SerieRPS"), 10);
     db.Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::CriarTabela, db.Dialect()), {});
@@ -223,7 +227,8 @@ struct TCenario {
                {TVexaDbValue::Integer(1), TVexaDbValue::Integer(10), TVexaDbValue::Integer(0),
                 TVexaDbValue::Text("municipal"), TVexaDbValue::Text(frm.vTipoNFSE), TVexaDbValue::Text(rps.Numero),
                 TVexaDbValue::Text(rps.Serie), TVexaDbValue::Text("10"), TVexaDbValue::Null(),
-                TVexaDbValue::Text("07/03/2025 11:00:00 -04:00")});
+                TVexaDbValue::Text("07/03/2025 11:00:00 -04:00"), TVexaDbValue::Text(vexa::OnlyNumber(n.at("CnpjTomador"))),
+                TVexaDbValue::Text(vexa::FloatToString(std::stod(n.at("ValorServicos")), '.', "0.00"))});
   }
 
   void Rodar() { frm.pEnviaNotaPrefeitura(1, 10, frm.vCodProfissional); }

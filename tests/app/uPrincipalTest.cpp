@@ -341,7 +341,11 @@ TEST(uPrincipal, ParameterRowsMissingOrSet) {
   TfrmPrincipal frm(r.janela, r.clock, r.sleeper, fx.dir.str());
   frm.FormCreate({"6"});
   ASSERT_TRUE(frm.pConectBD());
-  EXPECT_TRUE(frm.ConfigurarComponente());
+  // The branch's environment is NULL: every parameter and field is read, then the run stops.
+  EXPECT_FALSE(frm.ConfigurarComponente());
+  EXPECT_EQ(r.err.str(), "A coluna FILIAL.AMBIENTE_NFSE (nota 0, filial 6) tem NULL, que não é um ambiente de "
+                         "emissão: use 1 (produção) ou 2 (homologação). Corrija esse valor no cadastro da filial e "
+                         "emita a nota de novo.\n");
   EXPECT_EQ(frm.vTipoNFSE, "BETHA");
   EXPECT_EQ(frm.vTIPO_EMISSAO_NFSE, "T");  // no row
   EXPECT_EQ(frm.vSALAO_PARCEIRO_NAO_DEDUZIR, "S");
@@ -418,6 +422,7 @@ TEST(uPrincipal, JsonPathStopsOnlyWithoutCityAndState) {
   {
     TRun r;
     TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+    fx.db->Execute("UPDATE FILIAL SET AMBIENTE_NFSE = 1 WHERE COD_FILIAL = 6");
     EXPECT_EQ(frm.Executar({"6"}), 0);
     EXPECT_EQ(r.err.str(), "");
     EXPECT_EQ(frm.ciclos.size(), 1u);
@@ -836,7 +841,7 @@ TEST(uPrincipal, MunicipalityListOfTheGuideAgreesWithTheEmitter) {
   }
 }
 
-TEST(uPrincipal, ComponentStateOnlyFromCapitalAbbreviationsAndProductionUnlessTwo) {
+TEST(uPrincipal, ComponentStateOnlyFromCapitalAbbreviationsAndProductionForOne) {
   {
     TJanelaConfigurada j("ISS.NET", 5103403, "mt");
     // Settings left by an earlier use are replaced, not kept.
@@ -845,7 +850,7 @@ TEST(uPrincipal, ComponentStateOnlyFromCapitalAbbreviationsAndProductionUnlessTw
     danfse.Logo = "logo.png";
     danfse.Prefeitura = "Prefeitura";
     danfse.Prestador().Logo = "prestador.png";
-    j.frm->vAmbienteNFSE = 0;
+    j.frm->vAmbienteNFSE = 1;
     j.frm->ConfigurarComponenteVexa();
     EXPECT_EQ(j.frm->VexaNFSeX1->Configuracoes().WebServices().UF(), "SP");
     EXPECT_EQ(j.frm->VexaNFSeX1->Configuracoes().WebServices().Ambiente, vexa::taProducao);
@@ -993,9 +998,9 @@ TEST(uPrincipal, OdbcConnectionStringOfTheDataLinkFile) {
 }
 
 // A fault of the settings file (an encoding that is none, an offset that is none, a file
-// others may read, a code or an address with a comment after it) stops the start-up with its
-// own message, naming the key, the file and the line: no database server was looked for,
-// and the message does not say one was not found.
+// others may read, a code or an address with a comment after it, a section written twice)
+// stops the start-up with its own message, naming the key, the file and the line: no
+// database server was looked for, and the message does not say one was not found.
 TEST(uPrincipal, SettingsFileFaultsAreNotConnectionErrors) {
   const struct {
     const char* conteudo;
@@ -1015,14 +1020,22 @@ TEST(uPrincipal, SettingsFileFaultsAreNotConnectionErrors) {
       {"[BancoDados]\nUsuario=sa\n\n[PadraoNacional]\n; o PIS e a COFINS\nCSTPisCofins=01            ; o CST do "
        "PIS/COFINS, 2 dígitos (01, 02, ..., 49, 99)\nBasePisCofins=ValorServicos\n",
        0600,
-       "Comentário no valor de [PadraoNacional] CSTPisCofins na linha 6 do arquivo de configuração " + std::string("@") +
-           "/quorvane.conf: \"01            ; o CST do PIS/COFINS, 2 dígitos (01, 02, ..., 49, 99)\". Num arquivo INI "
-           "o \";\" só começa um comentário no começo da linha: ponha \"; o CST do PIS/COFINS, 2 dígitos (01, 02, ..., "
-           "49, 99)\" numa linha só dele, acima da chave, e deixe nela só o valor (\"01\")."},
+       "Não foi possível usar o arquivo de configuração @/quorvane.conf: linha 6 (\"CSTPisCofins=01            ; o CST "
+       "do PIS/COFINS, 2 dígitos …\"): o valor da chave CSTPisCofins da seção [PadraoNacional] tem "
+       "um comentário depois dele (\"; o CST do PIS/COFINS, 2 dígitos (01, 02, ..., 49, 99)\"): o \";\" só começa um "
+       "comentário no começo da linha; ponha o comentário numa linha só dele, acima da chave, e deixe nela só o valor "
+       "(\"01\"). Corrija o arquivo."},
       {"[schemas]\r\nValidar=N\t; sem validar\r\n", 0600,
-       "Comentário no valor de [Schemas] Validar na linha 2 do arquivo de configuração @/quorvane.conf: \"N"},
+       "Não foi possível usar o arquivo de configuração @/quorvane.conf: linha 2 (\"Validar=N ; sem validar\"): o "
+       "valor da chave Validar da seção [schemas] tem um comentário depois dele"},
       {"[ServidorHospedado]\nHost=banco.salao ;o servidor\nSenha=a ;b\n", 0600,
-       "Comentário no valor de [ServidorHospedado] Host na linha 2 do arquivo de configuração @/quorvane.conf"},
+       "Não foi possível usar o arquivo de configuração @/quorvane.conf: linha 2 (\"Host=banco.salao ;o servidor\"): "
+       "o valor da chave Host da seção [ServidorHospedado] tem um comentário depois dele"},
+      // A section written twice: the second is not dropped.
+      {"[PadraoNacional]\nCSTPisCofins=\n\n[PadraoNacional]\nCSTPisCofins=01\n", 0600,
+       "Não foi possível usar o arquivo de configuração @/quorvane.conf: linha 4 (\"[PadraoNacional]\"): a seção "
+       "[PadraoNacional] aparece de novo (ela começa na linha 1): cada seção aparece uma vez só; junte as linhas das "
+       "duas. Corrija o arquivo."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.conteudo);

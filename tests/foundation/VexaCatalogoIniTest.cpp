@@ -244,17 +244,19 @@ TEST(CatalogoIni, ALineThatCannotBeReadIsRefusedNamingIt) {
       // The guide's example as it was printed: the address keeps the comment.
       {"a comment after an address",
        inicio + "[5103403]\r\nProRecepcionar=https://...      ; endereço de produção\r\n",
-       "linha 5 (\"ProRecepcionar=https://...      ; endereço de produção\"): o valor da chave ProRecepcionar tem um "
-       "comentário depois dele (\"; endereço de produção\"): no catálogo o \";\" só começa um comentário no começo "
-       "da linha; ponha o comentário numa linha só dele"},
+       "linha 5 (\"ProRecepcionar=https://...      ; endereço de produção\"): o valor da chave ProRecepcionar da seção "
+       "[5103403] tem um comentário depois dele (\"; endereço de produção\"): o \";\" só começa um comentário no "
+       "começo da linha; ponha o comentário numa linha só dele, acima da chave, e deixe nela só o valor "
+       "(\"https://...\")"},
       {"a comment after a code", inicio + "[5103403]\r\nVersao=2.04\t; a versão\r\n",
-       "linha 5 (\"Versao=2.04 ; a versão\"): o valor da chave Versao tem um comentário depois dele (\"; a versão\"): "
-       "no catálogo o \";\" só começa um comentário no começo da linha; ponha o comentário numa linha só dele"},
+       "linha 5 (\"Versao=2.04 ; a versão\"): o valor da chave Versao da seção [5103403] tem um comentário depois "
+       "dele (\"; a versão\"): o \";\" só começa um comentário no começo da linha; ponha o comentário numa linha "
+       "só dele, acima da chave, e deixe nela só o valor (\"2.04\")"},
       {"UTF-16 without its byte-order mark", std::string("[\0" "5\0]\0\r\0\n\0N\0=\0x\0", 16),
-       "linha 1: tem um byte nulo (0), que não há num texto: salve o catálogo como Windows-1252 ou UTF-8 (um arquivo "
+       "linha 1: tem um byte nulo (0), que não há num texto: salve o arquivo como Windows-1252 ou UTF-8 (um arquivo "
        "UTF-16 precisa começar com a sua marca, o BOM)"},
       {"a byte of no text", inicio + "[5103403]\r\nNome=Cuiaba" + std::string(1, '\0') + "\r\n",
-       "linha 5: tem um byte nulo (0), que não há num texto: salve o catálogo como Windows-1252 ou UTF-8 (um arquivo "
+       "linha 5: tem um byte nulo (0), que não há num texto: salve o arquivo como Windows-1252 ou UTF-8 (um arquivo "
        "UTF-16 precisa começar com a sua marca, o BOM)"},
       {"not UTF-8 after a UTF-8 mark", "\xEF\xBB\xBF" + inicio + "[5103403]\r\nNome=S\xE3o Paulo\r\n",
        "linha 5: o arquivo começa com a marca de UTF-8 (BOM), mas esta linha tem bytes que não são UTF-8; salve o "
@@ -276,6 +278,53 @@ TEST(CatalogoIni, ALineThatCannotBeReadIsRefusedNamingIt) {
   const TCatalogoIni t(inicio + "[5103403]\r\nNome=A ; b\r\nnome=C\r\n[issnet]\r\nHomNameSpace=x\r\nsem igual\r\n");
   EXPECT_EQ(t.ReadString("5103403", "Nome"), "A ; b");
   EXPECT_FALSE(t.ValueExists("ISSNet", "HomNameSpace"));
+}
+
+// Another file an installer writes is read by the same rules, named as its rules say: its
+// texts and secrets may hold a comment-like text, a secret is never quoted (neither its value
+// nor a line of its section that is no key), a file without sections is read when the rules
+// allow it, and a value the caller does not take is refused naming its line.
+TEST(CatalogoIni, AnInstallersFileIsReadByTheSameRulesNamedAsItsRulesSay) {
+  TRegrasArquivoIni regras;
+  regras.Caminho = "/pasta/teste.conf";
+  regras.Nome = "arquivo de teste";
+  regras.Conselho = "Corrija-o.";
+  regras.ExemploDeSecoes = "[Conta]";
+  regras.TipoDoValor = [](std::string_view ASecao, std::string_view AChave) {
+    if (ASecao == "Conta") return AChave == "Nome" ? TValorIni::Texto : TValorIni::Segredo;
+    return TValorIni::Codigo;
+  };
+  auto recusa = [&](const std::string& ATexto) {
+    return testsupport::MessageOf<EVexaDFeException>([&] { TCatalogoIni::DoArquivoIni(ATexto, regras); });
+  };
+  const std::string inicio = "Não foi possível usar o arquivo de teste /pasta/teste.conf: ";
+
+  const auto c = TCatalogoIni::DoArquivoIni("; conta\n[Conta]\nNome=Loja ; 2\nSenha=a ;b\n[Uso]\nModo=X\n", regras);
+  EXPECT_EQ(c->ReadString("Conta", "Nome"), "Loja ; 2");
+  EXPECT_EQ(c->ReadString("Conta", "Senha"), "a ;b");
+  EXPECT_EQ(c->Origem(), "arquivo de teste /pasta/teste.conf");
+  EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { c->RecusarValor("uso", "MODO", "Modo é A ou B"); }),
+            inicio + "linha 6 (\"Modo=X\"): Modo é A ou B. Corrija-o.");
+  EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { c->RecusarValor("Conta", "Senha", "curta"); }),
+            inicio + "linha 4 (\"Senha=********\"): curta. Corrija-o.");
+
+  EXPECT_EQ(recusa("[Conta]\nSenha=um\nsenha=dois\n"),
+            inicio + "linha 3 (\"senha=********\"): a chave senha aparece de novo na seção [Conta] (ela está na "
+                     "linha 2): deixe uma só. Corrija-o.");
+  EXPECT_EQ(recusa("[Conta]\nSenha=\ndois\n"), inicio + "linha 3 (\"…\"): a linha não é um cabeçalho de seção "
+                                                         "([nome]), um comentário (começa com \";\") nem uma chave "
+                                                         "(nome=valor). Corrija-o.");
+  EXPECT_EQ(recusa("[Uso]\nModo=X ; y\n"),
+            inicio + "linha 2 (\"Modo=X ; y\"): o valor da chave Modo da seção [Uso] tem um comentário depois dele "
+                     "(\"; y\"): o \";\" só começa um comentário no começo da linha; ponha o comentário numa linha só "
+                     "dele, acima da chave, e deixe nela só o valor (\"X\"). Corrija-o.");
+  EXPECT_EQ(recusa("[Uso\n"), inicio + "linha 1 (\"[Uso\"): a linha começa com \"[\", mas não é um cabeçalho de "
+                                       "seção, que termina em \"]\" e não tem mais nada depois dele ([Conta]). "
+                                       "Corrija-o.");
+  // Without a reason to refuse a file without sections, an empty one is read.
+  EXPECT_EQ(TCatalogoIni::DoArquivoIni("", regras)->SectionCount(), 0);
+  regras.SemSecao = "não é um arquivo de teste";
+  EXPECT_EQ(recusa("; nada\n"), inicio + "não é um arquivo de teste. Corrija-o.");
 }
 
 // A section of 40,000 keys, and as many sections: every key is found with its value, in

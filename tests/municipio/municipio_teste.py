@@ -36,8 +36,8 @@ under the issuer's registration and its lot number, which the queries give.
 
 Answers, by the mode read from --controle (a file holding "emitir", "pendente",
 "perder", "falhar", "valor-ilegivel", "servicos-ilegivel", "listar-duas-vezes",
-"e0014-sem-chave", "recusar", "resposta-lixo" or "resposta-latin1"; the --modo value when the
-file is absent):
+"e0014-sem-chave", "repetir-emitida", "dps-atrasada", "recusar", "resposta-lixo" or
+"resposta-latin1"; the --modo value when the file is absent):
   emitir    a lot is processed at once: the answer holds the NFS-e (number, verification
             code, issue date) and the protocol; the queries find it;
   pendente  a lot (or a single RPS) is accepted but held "not yet processed" (no NFS-e):
@@ -54,6 +54,10 @@ file is absent):
   falhar    the national service answers each emission with HTTP 500 (its failure,
             E9999) and issues nothing; its queries, and the other paths, answer as in
             emitir.
+  repetir-emitida  as emitir, but the national service answers a DPS sent again as issued,
+            with the NFS-e issued for its Id.
+  dps-atrasada  as emitir, but the national service's DPS query answers 404 for every Id.
+            (The national service's modes join with "+": nacional.py.)
   e0014-sem-chave  as emitir, but the national service refuses a DPS sent again with
             E0014 without naming the key of its NFS-e.
   valor-ilegivel  as emitir, but the ABRASF version 2 NFS-e state their rate
@@ -1198,7 +1202,8 @@ def main():
     ap.add_argument("--porta", type=int, default=0)
     ap.add_argument("--modo", default="emitir",
                     choices=["emitir", "pendente", "perder", "falhar", "valor-ilegivel", "servicos-ilegivel",
-                             "listar-duas-vezes", "e0014-sem-chave", "recusar", "resposta-lixo", "resposta-latin1"])
+                             "listar-duas-vezes", "e0014-sem-chave", "repetir-emitida", "dps-atrasada", "recusar",
+                             "resposta-lixo", "resposta-latin1"])
     ap.add_argument("--respostas", help="folder the bytes of each answer are written to, one numbered file each")
     ap.add_argument("--controle", help="file holding the mode (read at each request)")
     ap.add_argument("--diario", help="journal file, one line per request")

@@ -32,10 +32,18 @@ was issued already is refused with the service's "E0014", whose complement names
 access key of the NFS-e issued for it. The other refusals carry codes of this stand-in
 (E9xxx): what a client does with them is the same, whatever their number.
 
-The municipality of incidence of the ISSQN is the place of service (cLocEmi without one).
-Every municipality of the project's catalogue counts as active in the national system: its
-register gives the rate of the ISSQN (CADASTRO_ALIQUOTA, for every service), which a
-provider outside the Simples Nacional does not state.
+The municipality of incidence of the ISSQN is the one the LC 116/2003, art. 3, names for
+the subitem of cTribNac, by the project's generated table of that article
+(nfse/padraonacional/PadraoNacional.IncidenciaTabela.cpp): the provider's establishment
+(cLocEmi) unless the table sends the subitem to the place of service (cLocPrestacao), or to
+the taker's establishment (toma/end/endNac/cMun; the place of service when the DPS states
+none); for a subitem due along an extension, the place of service. The municipalities
+active in the national system are those the demo's national catalogue puts on the national
+standard (scripts/demo_ambiente.py: every demo municipality but Bauhaus's), as an
+installation's catalogue follows the national system: the register of an active
+municipality of incidence gives the rate of the ISSQN (CADASTRO_ALIQUOTA, for every
+service), which a provider outside the Simples Nacional does not state; for any other the
+DPS states it.
 
 The NFS-e: "NFSe" (the DPS's version) with "infNFSe" Id "NFS" + the 50-digit access key
 (the municipality of cLocEmi, the generating environment 2, 1 for a CPF or 2 for a CNPJ,
@@ -61,7 +69,11 @@ answer, the journal line ending "; resposta perdida": answers lost after the not
 issued, a send repeated by the client's transport lost too. The queries answer. In mode
 "falhar" every emission is answered with HTTP 500 (the service's failure, E9999) and
 nothing is issued. In mode "e0014-sem-chave" a DPS sent again is refused with E0014 whose
-complement does not name the NFS-e's key (the rest as "emitir"). The other paths take
+complement does not name the NFS-e's key (the rest as "emitir"). In mode "repetir-emitida"
+a DPS sent again is answered as issued (201) with the NFS-e issued for its Id, as a service
+may answer a DPS it has (the rest as "emitir"). In mode "dps-atrasada" the DPS query answers
+404 for every Id, as an index that has not caught up with the emissions yet (the rest as
+"emitir"). Modes of this service join with "+" ("dps-atrasada+e0014-sem-chave"). The other paths take
 "perder" and "falhar" as "emitir".
 """
 import base64
@@ -72,6 +84,7 @@ import json
 import os
 import random
 import re
+import sys
 import tempfile
 import threading
 import urllib.parse
@@ -92,6 +105,14 @@ RAIZ = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 SCHEMAS = os.path.join(RAIZ, "resources", "NFSeSchemas", "PadraoNacional")
 CATALOGO = os.path.join(RAIZ, "resources", "data", "VexaNFSeXServicos.ini")
 SERVICOS = os.path.join(RAIZ, "resources", "data", "TabServicos.ini")
+INCIDENCIA = os.path.join(RAIZ, "nfse", "padraonacional", "PadraoNacional.IncidenciaTabela.cpp")
+
+sys.path.append(os.path.join(RAIZ, "scripts"))
+import demo_ambiente  # noqa: E402  (the demo municipalities and which of them are on the national standard)
+
+# The municipalities active in the national system (IBGE codes, as text).
+ATIVOS = frozenset(str(ibge) for nome, (ibge, *_resto) in demo_ambiente.PROVEDORES.items()
+                   if nome not in demo_ambiente.FORA_DO_NACIONAL)
 
 # The service's code for a DPS that was issued already, and this stand-in's own codes.
 DPS_JA_EXISTE = ("E0014", "Conjunto de Série, Número, Código do Município Emissor e CNPJ/CPF informado nesta "
@@ -161,15 +182,40 @@ _tabelas = {}
 _trava_tabelas = threading.Lock()
 
 
+def _incidencias(arquivo):
+    """{subitem "07.02": where its ISSQN is due ("LocalDaPrestacao", ...)} of the generated
+    table of the LC 116/2003, art. 3 (one row a line)."""
+    linha = re.compile(r'\s*\{"([0-9]{2}\.[0-9]{2})", TLocalIncidencia::([A-Za-z]+),')
+    with open(arquivo, encoding="utf-8") as f:
+        tabela = {m.group(1): m.group(2) for m in map(linha.match, f) if m}
+    if not tabela:
+        raise RuntimeError("no rows in %s" % arquivo)
+    return tabela
+
+
 def _tabela(nome):
     """The project's tables, read once: municipality names and states, national service
-    descriptions."""
+    descriptions, where the ISSQN of each subitem is due."""
     with _trava_tabelas:
         if not _tabelas:
             _tabelas["nome"] = _secoes(CATALOGO, "Nome")
             _tabelas["uf"] = _secoes(CATALOGO, "UF")
             _tabelas["servico"] = {k: v for k, v in _secoes(SERVICOS, "Descricao").items() if len(k) == 6}
+            _tabelas["incidencia"] = _incidencias(INCIDENCIA)
         return _tabelas[nome]
+
+
+def municipio_de_incidencia(inf):
+    """The municipality of incidence of the ISSQN of a DPS, by the rule of its subitem."""
+    ctribnac = _texto(_primeiro(inf, "serv", "cServ", "cTribNac"))
+    regra = _tabela("incidencia").get("%s.%s" % (ctribnac[:2], ctribnac[2:4]), "EstabelecimentoPrestador")
+    emissor = _texto(_primeiro(inf, "cLocEmi"))
+    local = _texto(_primeiro(inf, "serv", "locPrest", "cLocPrestacao"))
+    if regra == "EstabelecimentoPrestador":
+        return emissor
+    if regra == "EstabelecimentoTomador":
+        return _texto(_primeiro(inf, "toma", "end", "endNac", "cMun")) or local or emissor
+    return local or emissor
 
 
 def digito_verificador(numero):
@@ -213,9 +259,8 @@ class Tributacao:
         self.tribISSQN = _texto(_primeiro(mun, "tribISSQN"))
         self.pAliq = _texto(_primeiro(mun, "pAliq"))
         self.totTrib = formas[0].localName if formas else ""
-        self.incidencia = (_texto(_primeiro(inf, "serv", "locPrest", "cLocPrestacao")) or
-                           _texto(_primeiro(inf, "cLocEmi")))
-        self.incidencia_ativa = self.incidencia in _tabela("nome")
+        self.incidencia = municipio_de_incidencia(inf)
+        self.incidencia_ativa = self.incidencia in ATIVOS
 
     def aliquota(self):
         """The rate the service computes the ISSQN with (None: it computes none): the DPS's
@@ -259,6 +304,11 @@ REGRAS = (
      lambda t: "regEspTrib %s com tribISSQN %s" % (t.regEspTrib, t.tribISSQN) if t.regEspTrib != "0" and
      t.tribISSQN != TRIBUTAVEL else None),
 )
+
+
+def em_modo(municipio, nome):
+    """Whether the test municipality's mode names the mode nome of this service."""
+    return nome in municipio.modo().split("+")
 
 
 def conferir_regras(inf):
@@ -342,7 +392,8 @@ class Nacional:
                                       _texto(_primeiro(inf, "serie")).zfill(5), _texto(_primeiro(inf, "nDPS")).zfill(15))
         if id_dps != esperado:
             raise Recusa(ID_INVALIDO, "Id %s; pelo que a DPS informa, %s" % (id_dps, esperado))
-        for codigo in (_texto(_primeiro(inf, "cLocEmi")), _texto(_primeiro(inf, "serv", "locPrest", "cLocPrestacao"))):
+        for codigo in (_texto(_primeiro(inf, "cLocEmi")), _texto(_primeiro(inf, "serv", "locPrest", "cLocPrestacao")),
+                       _texto(_primeiro(inf, "toma", "end", "endNac", "cMun"))):
             if codigo and codigo not in _tabela("nome"):
                 raise Recusa(MUNICIPIO_INVALIDO, codigo)
         ctribnac = _texto(_primeiro(inf, "serv", "cServ", "cTribNac"))
@@ -416,7 +467,7 @@ class Nacional:
         nomes = _tabela("nome")
         cprest = _texto(_primeiro(inf, "serv", "locPrest", "cLocPrestacao"))
         local = nomes.get(cprest) or _texto(_primeiro(inf, "serv", "locPrest", "cPaisPrestacao"))
-        incidencia = cprest or cloc
+        incidencia = municipio_de_incidencia(inf)
         ctribnac = _texto(_primeiro(inf, "serv", "cServ", "cTribNac"))
         dps = xml_texto[xml_texto.index("?>") + 2:].strip() if xml_texto.startswith("<?xml") else xml_texto.strip()
         nfse = ('<NFSe xmlns="%s" versao="%s"><infNFSe Id="NFS%s"><xLocEmi>%s</xLocEmi>'
@@ -457,6 +508,12 @@ class Nacional:
                 anterior = id_dps in self.por_dps
                 if not anterior:
                     self.por_dps[id_dps] = None
+            if anterior and em_modo(self.m, "repetir-emitida") and self.por_dps[id_dps] is not None:
+                nota = self.por_dps[id_dps]
+                resposta.update({"idDps": nota["idDps"], "chaveAcesso": nota["chave"],
+                                 "nfseXmlGZipB64": _compactar(nota["xml"])})
+                del resposta["idDPS"]
+                return 201, resposta, assinaturas, "repetida %s %s" % (nota["numero"], nota["chave"])
             if anterior:
                 raise Recusa(DPS_JA_EXISTE, self.complemento_ja_existe(self.por_dps[id_dps]))
             try:
@@ -477,7 +534,7 @@ class Nacional:
         """The complement of E0014: the key of the NFS-e issued for the DPS's series and
         number; in mode "e0014-sem-chave" a complement that does not name it, as the
         service may answer."""
-        if self.m.modo() == "e0014-sem-chave":
+        if em_modo(self.m, "e0014-sem-chave"):
             return "Consulte a NFS-e pelo identificador da DPS."
         return "Chave de Acesso da NFS-e gerada: %s" % (emitida["chave"] if emitida else "em processamento")
 
@@ -492,7 +549,7 @@ class Nacional:
         if not re.fullmatch(r"DPS[0-9]{42}", id_dps):
             return self.erro(400, ID_DPS_INVALIDO, "id invalido %s" % id_dps)
         nota = self.por_dps.get(id_dps)
-        if nota is None:
+        if nota is None or em_modo(self.m, "dps-atrasada"):
             return self.erro(404, DPS_DESCONHECIDA, "%s desconhecida" % id_dps)
         resposta = self.base()
         resposta.update({"idDps": id_dps, "chaveAcesso": nota["chave"]})
@@ -526,13 +583,13 @@ def atender(handler, modelo_assinatura):
     try:
         if metodo == "POST" and caminho.rstrip("/") == "/nfse":
             operacao = "NFSe_Post"
-            if municipio.modo() == "falhar":
+            if em_modo(municipio, "falhar"):
                 raise RuntimeError("serviço indisponível")
             status, resposta, assinaturas, nota = servico.receber(corpo, cn, modelo_assinatura)
             # An emission whose answer is lost: the client may send the DPS again on a
             # new connection (as libcurl does for a request whose reused connection
             # closed without an answer), and that answer is lost too.
-            perder = municipio.modo() == "perder"
+            perder = em_modo(municipio, "perder")
             if perder:
                 nota += "; resposta perdida"
         elif metodo in ("GET", "HEAD") and caminho.startswith("/dps/"):

@@ -724,7 +724,8 @@ TEST(PadraoNacionalProvider, EmissionAnswers) {
       {"a framework's object", R"({"title":"One or more validation errors occurred.","status":400})", 400,
        {{"X999", "Erro de Conexão: pedido recusado pelo servidor (HTTP 400)", ""}}, {}, "", "", 1},
       {"a text as message", R"({"erro":"Falha geral do serviço"})", 500,
-       {{"", "Falha geral do serviço", ""}, {"X203", X203, ""}}, {}, "", "", 1},
+       {{"", "Falha geral do serviço", ""}, {"X999", "Erro de Conexão: erro no servidor (HTTP 500)", ""}}, {}, "", "",
+       1},
       {"Alertas and alertas",
        RespostaEmissao(nfse, R"("Alertas":[{"Codigo":"A1","Descricao":"d1"}],)"
                              R"("alertas":{"codigo":"a2","descricao":"d2"},)"),
@@ -896,9 +897,12 @@ TEST(PadraoNacionalProvider, AnswersThatSayNothingOfTheDPSNameWhatCameBack) {
        {{"X999", "Erro de Conexão: redirecionamento do servidor (HTTP 302)", ""}}},
       {"a text under 200", 200, "OK",
        {{"X999", "Erro de Conexão: resposta do servidor que não é do serviço (HTTP 200)", ""}}},
-      // The service's own answer keeps its words, whatever the status.
+      // The service's own answer keeps its words, whatever the status; under a server's
+      // failure the status is said beside them, and no NFS-e is looked for in it.
       {"the service's errors", 503, R"({"erros":[{"codigo":"E9999","descricao":"Em manutenção"}]})",
-       {{"E9999", "Em manutenção", ""}, {"X203", "Não foi retornado nenhuma NFSe.", ""}}},
+       {{"E9999", "Em manutenção", ""}, {"X999", indisponivel + "503)", ""}}},
+      {"the service's error under 500", 500, R"({"erros":[{"codigo":"E500","descricao":"erro interno"}]})",
+       {{"E500", "erro interno", ""}, {"X999", "Erro de Conexão: erro no servidor (HTTP 500)", ""}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
