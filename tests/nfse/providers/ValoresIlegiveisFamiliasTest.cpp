@@ -51,6 +51,11 @@ TEST(ValoresIlegiveisFamilias, AnAmountThatStatesNoNumberIsToldWhicheverReaderRe
        "</DeclaracaoPrestacaoServico></InfNfse></Nfse></CompNfse>",
        [](const TNFSe& n) { return n.ValorCargaTributaria; },
        {"Valor ilegível em InfDeclaracaoPrestacaoServico/ValorCargaTributaria da NFS-e 9: \"1,5O\" (lido como 0)"}},
+      {"Prescon", "",
+       "<nfe><NfeCabecario><numeroNota>10</numeroNota></NfeCabecario><DetalhesServico><aliquota>2,5O %</aliquota>"
+       "</DetalhesServico></nfe>",
+       [](const TNFSe& n) { return n.Servico.Valores.Aliquota; },
+       {"Valor ilegível em DetalhesServico/aliquota da NFS-e 10: \"2,5O %\" (lido como 0)"}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(std::string(k.Provedor) + ": " + k.Documento);
