@@ -258,7 +258,8 @@ void TVexaNFSeProviderIPM101::ValidarSchema(TNFSeWebserviceResponse& Response, T
   if (Response.Erros().Count() > 0) return;
   const TEmitenteConfNFSe& e = ConfiguracoesNFSeObrigatoria().Geral().Emitente();
   if (Trim(e.WSUser).empty()) AdicionarErro(Response, Cod119, Desc119);
-  if (Trim(e.WSSenha).empty()) AdicionarErro(Response, Cod120, Desc120);  // The Basic header carries them in Windows-1252: one that cannot go so is refused.
+  if (Trim(e.WSSenha).empty()) AdicionarErro(Response, Cod120, Desc120);
+  // The Basic header carries them in Windows-1252: one that cannot go so is refused.
   for (const auto& [valor, propriedade] :
        {std::pair{&e.WSUser, "Emitente.WSUser"}, std::pair{&e.WSSenha, "Emitente.WSSenha"}})
     if (const std::string erro = CredencialForaDoAnsi(*valor, propriedade); !erro.empty())
