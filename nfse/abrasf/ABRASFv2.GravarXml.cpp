@@ -403,7 +403,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_ABRASFv2::GerarPrestador() {
       AddNode(tcStr, "#48", "RazaoSocial", 1, 115, NrOcorrRazaoSocialPrest, p.RazaoSocial, "Razão social ou Nome"));
   Result->AppendChild(AddNode(tcStr, "#35", "InscricaoMunicipal", 1, 15, 0, p.IdentificacaoPrestador.InscricaoMunicipal,
                               "Inscrição Municipal"));
-  Result->AppendChild(AddNode(tcStr, "#35", "Token", 1, 255, NrOcorrToken, ChaveAutoriz, "Chave de segurança"));
+  Result->AppendChild(AddNodeCredencial("#35", "Token", 1, 255, NrOcorrToken, ChaveAutoriz, "Chave de segurança"));
   // The password and the phrase as configured, unfiltered: a blank at either end, an
   // accent or a run of blanks belongs to them.
   Result->AppendChild(AddNode(tcStrOrig, "#36", "Senha", 1, 255, NrOcorrSenha, Senha, "Senha", false));

@@ -244,8 +244,9 @@ void TNFSeR_ABRASFv2::LerValores(const TVexaXmlNode* ANode) {
   };
   auto simNao = [&](const char* tag) { return prov.StrToSimNao(ok, LerStr(no, tag)); };
 
-  // An amount of services that reads as 0 is the net amount ValoresNfse gave: another
-  // fact, so an unreadable text of it is told with the amount taken.
+  // An amount of services that the group does not state is the net amount ValoresNfse
+  // gave: another fact, so an empty or unreadable text of it is told with the amount
+  // taken. A stated 0 stays 0.
   v.ValorServicos =
       LerDecSenao(no, "ValorServicos", "ValoresNfse/ValorLiquidoNfse", [&v] { return v.ValorLiquidoNfse; });
   v.ValorDeducoes = LerDec(no, "ValorDeducoes");

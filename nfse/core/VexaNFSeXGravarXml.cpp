@@ -1,12 +1,14 @@
 #include "VexaNFSeXGravarXml.hpp"
 
 #include <typeinfo>
+#include <utility>
 
 #include "VexaBase.hpp"
 #include "VexaJSON.hpp"
 #include "VexaNFSeXCatalogo.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.Strings.hpp"
 
@@ -81,6 +83,16 @@ void TNFSeWClass::DefinirIDDeclaracao() {
 
 std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarCNPJ(std::string_view CNPJ) {
   return AddNode(tcStr, "#34", "Cnpj", 14, 14, 1, OnlyNumber(CNPJ), "CNPJ(MF)");
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeWClass::AddNodeCredencial(std::string_view ID, std::string_view TAG, int16_t min,
+                                                            int16_t max, int16_t ocorrencias,
+                                                            const std::string& AValor, std::string_view Descricao) {
+  const size_t alertas = ListaDeAlertas.size(), erros = ListaDeErros.size();
+  auto no = AddNode(tcStr, ID, TAG, min, max, ocorrencias, AValor, Descricao, false);
+  for (auto [lista, desde] : {std::pair{&ListaDeAlertas, alertas}, std::pair{&ListaDeErros, erros}})
+    for (size_t i = desde; i < lista->size(); ++i) (*lista)[i] = MascararSegredos((*lista)[i], {AValor});
+  return no;
 }
 
 std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarCPFCNPJ(std::string_view CPFCNPJ) {

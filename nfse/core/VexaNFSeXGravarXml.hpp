@@ -118,6 +118,14 @@ public:
   virtual std::unique_ptr<TVexaXmlNode> GerarCNPJ(std::string_view CNPJ);
   // "CpfCnpj" holding "Cnpj" (more than 11 digits) or "Cpf".
   virtual std::unique_ptr<TVexaXmlNode> GerarCPFCNPJ(std::string_view CPFCNPJ);
+  // A credential of the issuer (a password, an access or authorisation key) as the text
+  // element TAG: trimmed, otherwise as stated - never through the text filter, which
+  // would take its accents off or join its blanks and send the service another one. The
+  // rules of AddNode (tcStr) hold; the alerts and errors they record never repeat it
+  // (masked as MascararSegredos masks it).
+  std::unique_ptr<TVexaXmlNode> AddNodeCredencial(std::string_view ID, std::string_view TAG, int16_t min,
+                                                  int16_t max, int16_t ocorrencias, const std::string& AValor,
+                                                  std::string_view Descricao = "");
 
   // The lines of ConteudoTxtLinhas joined with CR LF.
   std::string ConteudoTxt() const;

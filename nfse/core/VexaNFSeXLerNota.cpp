@@ -75,7 +75,8 @@ TVexaXmlNode* ConteudoDaMensagem(TVexaXmlNode& AMensagem, TVexaXmlDocument& ADoc
 
 bool NotaEhNfse(const TVexaXmlNode* ANota) { return Filho(ANota, "COD") || Filho(ANota, "PRESTCPFCNPJ"); }
 
-void LerNotaNfse(const TVexaXmlNode* ANota, TNFSe& f, const TLeituraNotaNfse& AOpcoes) {
+void TNFSeRNota::LerNotaNfse(const TVexaXmlNode* ANota, const TLeituraNotaNfse& AOpcoes) {
+  TNFSe& f = *NFSe;
   const auto texto = [&](const std::string& ATexto) { return AOpcoes.Texto ? AOpcoes.Texto(ATexto) : ATexto; };
   LerCancelamento(ANota, f);
 

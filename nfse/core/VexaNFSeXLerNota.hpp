@@ -44,14 +44,6 @@ TVexaXmlNode* ConteudoDaMensagem(TVexaXmlNode& AMensagem, TVexaXmlDocument& ADoc
 // NFS-e number) or a PRESTCPFCNPJ child.
 bool NotaEhNfse(const TVexaXmlNode* ANota);
 
-// Reads the NFS-e ANota into ANFSe, not cleared first: an absent element reads as the
-// empty value of its kind; RETIDO changes the withholding only for exactly "S" or "N";
-// the other taxes (ICMS, IOF, CIDE, OUTROSTRIBUTOS, OUTRASRETENCOES, IPI) are summed
-// afresh into OutrasRetencoes; the items are replaced when ANota has SERVICOS; a date and
-// time, a reason or a justification of cancellation mark it cancelled; the net and total
-// amounts are derived. A date (DATA, DATACANCEL) with digits that do not read as
-// "DD/MM/YYYY hh:nn:ss" raises EConvertError.
-void LerNotaNfse(const TVexaXmlNode* ANota, TNFSe& ANFSe, const TLeituraNotaNfse& AOpcoes);
 
 // The reader of the families whose RPS and NFS-e are both "NOTA". LerXml reads Arquivo
 // into NFSe: it finds the document's NOTA (ElementoNota), tells the kind by its elements
@@ -66,6 +58,16 @@ public:
   bool LerXml() override;
 
 protected:
+  // Reads the NFS-e ANota into NFSe, not cleared first: an absent element reads as the
+  // empty value of its kind; RETIDO changes the withholding only for exactly "S" or "N";
+  // the other taxes (ICMS, IOF, CIDE, OUTROSTRIBUTOS, OUTRASRETENCOES, IPI) are summed
+  // afresh into OutrasRetencoes; the items are replaced when ANota has SERVICOS; a date and
+  // time, a reason or a justification of cancellation mark it cancelled; the net and total
+  // amounts are derived. A date (DATA, DATACANCEL) with digits that do not read as
+  // "DD/MM/YYYY hh:nn:ss" raises EConvertError.
+  // Its amounts are read as every reader reads them (LerDec): one in a text that states
+  // no number reads as 0 with its alert.
+  void LerNotaNfse(const TVexaXmlNode* ANota, const TLeituraNotaNfse& AOpcoes);
   // The family reader's class name, as its errors give it.
   virtual const char* NomeLeitor() const = 0;
   virtual void LerXmlNfse(TVexaXmlNode* ANota) = 0;

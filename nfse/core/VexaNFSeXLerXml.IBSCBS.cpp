@@ -44,13 +44,15 @@ TNaoNIF TNFSeRClass::LerNaoNIF(const std::string& ATexto) {
   return LerCodigo(StrToNaoNIF, "cNaoNIF", ATexto, tnnNaoInformado);
 }
 
-// Typed values of the children of one element.
+// Typed values of the children of one element. Amounts are read as every other amount
+// of the reader (TNFSeRClass::LerDec): a text that states no number reads as 0 with its
+// alert, which a merge of two listings then tells as it tells any other amount.
 class TLeitorXmlGrupo {
 public:
-  TLeitorXmlGrupo(const TNFSeRClass& R, const TVexaXmlNode* N) : r_(R), n_(N) {}
+  TLeitorXmlGrupo(TNFSeRClass& R, const TVexaXmlNode* N) : r_(R), n_(N) {}
   std::string Texto(std::string_view Nome) const { return LerStr(n_, Nome); }
   int Inteiro(std::string_view Nome) const { return LerInt(n_, Nome); }
-  double Valor(std::string_view Nome) const { return LerDec(n_, Nome); }
+  double Valor(std::string_view Nome) const { return r_.LerDec(n_, Nome); }
   TDateTime Data(std::string_view Nome) const { return LerData(n_, Nome, tcDat); }
   std::string CNPJCPF() const { return r_.ObterCNPJCPF(n_); }
   // The street part of an address.
@@ -62,7 +64,7 @@ public:
   }
 
 private:
-  const TNFSeRClass& r_;
+  TNFSeRClass& r_;
   const TVexaXmlNode* n_;
 };
 

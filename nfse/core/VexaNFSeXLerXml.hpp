@@ -163,17 +163,24 @@ public:
     return outro;
   }
   // The same where Senao() gives another fact's amount, stated by the element AOutro
-  // ("ValoresNfse/ValorLiquidoNfse"): a text of Nome that states no number is told with
-  // what the invoice holds in its place, "Valor ilegível em <ANode>/<Nome>: \"<text>\"
-  // (tomado de <AOutro>: 78,40)", or "(lido como 0)" when Senao() gives 0.
+  // ("ValoresNfse/ValorLiquidoNfse"). Nome's own amount stands whenever the document
+  // states one, 0 included (a stated fact); Senao() stands in only for an element that
+  // states no number - absent (as the layout reads it), left empty or holding a text that
+  // is no number. The last two are told with what the invoice holds in its place,
+  // "Valor ilegível em <ANode>/<Nome>: \"<text>\" (tomado de <AOutro>: 78,40)" (the text
+  // "" for an empty element), or, for a text that is no number, "(lido como 0)" when
+  // Senao() gives 0 (an empty element that nothing stands in for reads 0 without a word).
   template <class F>
   double LerDecSenao(const TVexaXmlNode* ANode, std::string_view Nome, std::string_view AOutro, F&& Senao,
                      TVexaTipoCampo Tipo = tcDe2) {
     std::string ilegivel;
     const double v = vexa::LerDec(ANode, Nome, Tipo, &ilegivel);
     if (v != 0) return v;
+    const bool presente = Filho(ANode, Nome) != nullptr;
+    const bool vazio = presente && ilegivel.empty() && !TemValor(ANode, Nome);
+    if (presente && ilegivel.empty() && !vazio) return v;
     const double outro = Senao();
-    if (!ilegivel.empty()) AlertarValorTomado(ANode, Nome, ilegivel, AOutro, outro, Tipo);
+    if (!ilegivel.empty() || (vazio && outro != 0)) AlertarValorTomado(ANode, Nome, ilegivel, AOutro, outro, Tipo);
     return outro;
   }
   // Records the alert of the amount of ANode/Nome stated in ATexto, which is no number.

@@ -233,29 +233,15 @@ bool Binaria(std::string_view s) {
 
 }  // namespace
 
-std::string MascararSegredos(const std::string& ATexto, std::initializer_list<std::string_view> ASegredos) {
-  std::string r = ATexto;
-  for (std::string_view segredo : ASegredos) {
-    const std::string valor = Trim(segredo);
-    if (valor.empty()) continue;
-    const std::string json = LiteralJSON(valor);
-    // A key may travel in an address too, percent-encoded, and in a header or a message
-    // that is itself carried as text inside the envelope (escaped twice).
-    const std::string escapado = ParseText(valor, false);
-    std::vector<std::string> formas = {std::string(segredo), valor, escapado, ParseText(escapado, false),
-                                       json.substr(1, json.size() - 2), platform::PercentEncode(valor)};
-    // The longer (escaped) forms first, so that no remnant of an escape is left over.
-    std::stable_sort(formas.begin(), formas.end(),
-                     [](const std::string& x, const std::string& y) { return x.size() > y.size(); });
-    for (const std::string& forma : formas)
-      if (!forma.empty()) r = StringReplace(r, forma, "********", rfReplaceAll);
-  }
-  return r;
-}
-
 std::string TVexaNFSeXWebservice::MascararCredenciais(const std::string& ATexto) {
   const TVexaNFSeXWebserviceDados d = Dados();
-  return MascararSegredos(ATexto, {d.WSSenha, d.WSChaveAcesso, d.WSChaveAutoriz, d.WSFraseSecr});
+  // A header of basic authentication carries a name and a secret joined ("user:password"),
+  // in Base64 (MascararSegredos masks that form of the pair).
+  auto par = [](const std::string& ANome, const std::string& ASegredo) {
+    return Trim(ANome).empty() || Trim(ASegredo).empty() ? std::string() : ANome + ":" + ASegredo;
+  };
+  return MascararSegredos(ATexto, {d.WSSenha, d.WSChaveAcesso, d.WSChaveAutoriz, d.WSFraseSecr,
+                                   par(d.WSUser, d.WSSenha), par(d.WSChaveAcesso, d.WSFraseSecr)});
 }
 
 void TVexaNFSeXWebservice::FazerLog(const std::string& Msg, bool Exibir) {

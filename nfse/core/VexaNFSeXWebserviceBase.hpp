@@ -362,8 +362,9 @@ public:
   virtual std::string ObterDANFSE(const std::string& ACabecalho, const std::string& AMSG);
 
   // The text with every configured credential (password, access and authorisation
-  // keys, secret phrase) replaced by "********", in plain, XML-escaped and
-  // JSON-escaped form. Used for every saved file and log line.
+  // keys, secret phrase, and the pairs a basic authentication header joins: user and
+  // password, access key and secret phrase) replaced by "********" in every form
+  // MascararSegredos knows. Used for every saved file and log line.
   virtual std::string MascararCredenciais(const std::string& ATexto);
 
 protected:
@@ -571,11 +572,25 @@ public:
 // bytes, "812 bytes"; above in KB or MB with one decimal).
 std::string ResumoResposta(int AStatus, std::string_view AContentType, size_t ATamanho);
 
-// ATexto with each secret of ASegredos that is not blank replaced by "********", as
-// given, trimmed, escaped as XML text (once, and twice as inside a message carried as
-// text), escaped as a JSON string and percent-encoded for an address (the longer forms
-// first, so that no remnant of an escape is left over).
+// ATexto with each secret of ASegredos that is not blank replaced by "********" in every
+// form a request or an answer can carry it: as given and trimmed; each of its characters
+// in UTF-8, ISO-8859-1, Windows-1252 or the encoding the text's XML declaration states,
+// or as a numeric character reference (decimal or hexadecimal), an XML entity (either
+// escaped once more, as inside a message carried as text), a JSON escape or
+// percent-encoded; the whole of it with its accents taken off (a layout's
+// transliteration); and its bytes (UTF-8 or Windows-1252) in Base64, standard or URL-safe,
+// padded or not, where that stands as a token of its own (a header's value), not inside a
+// longer run of Base64. A masked form becomes one "********", whatever its length.
 std::string MascararSegredos(const std::string& ATexto, std::initializer_list<std::string_view> ASegredos);
+
+// Why a credential cannot go in Windows-1252, as a layout carries it (the basic
+// authentication header of some families): "<APropriedade> tem um caractere que o provedor
+// não recebe como está (...)" when it holds a character that code page lacks, naming the
+// property ("Emitente.WSSenha"), never the text; empty when it can.
+std::string CredencialForaDoAnsi(const std::string& AValor, std::string_view APropriedade);
+// The credential's bytes in Windows-1252; one that cannot go so raises EVexaDFeException
+// with that text: a credential is never sent altered.
+std::string CredencialEmAnsi(const std::string& AValor, std::string_view APropriedade);
 
 // 8 upper-case hexadecimal digits of a pseudo-random number in 0..2147483646, from a
 // generator seeded once per process from the clock.

@@ -18,6 +18,7 @@
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "uPrincipal.hpp"
 #include "uRESTClient.hpp"
 
@@ -521,6 +522,38 @@ TEST(Bauhaus, AnswersThatRecordNothing) {
       EXPECT_EQ(testsupport::ReadFile(copia), c.corpo) << c.nome;
     else
       EXPECT_FALSE(std::filesystem::exists(copia)) << c.nome;
+  }
+}
+
+// An answer that repeats the Authorization header the request sent, in Base64 (a
+// gateway that lists the headers it got): the saved answer is the answer as it came with
+// the key masked in that form too, and neither the screen nor the log shows it.
+TEST(Bauhaus, AnswerRepeatingTheHeaderInBase64IsSavedMasked) {
+  const std::string base64 = "Y2hhdmUtc2VjcmV0YS0xMjM=";  // Base64 of kChave
+  const struct {
+    const char* nome;
+    std::string corpo;
+  } casos[] = {
+      {"a JSON list of the headers", R"({"headers":{"Authorization":")" + base64 + R"(","Accept":"*/*"}})"},
+      {"a page", "<html><body>401 - Authorization: " + base64 + "</body></html>"},
+      {"without padding", "<html><body>Authorization: Y2hhdmUtc2VjcmV0YS0xMjM</body></html>"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TBauhaus b;
+    b.Nota(42);
+    b.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", 401, c.corpo)});
+    b.frm->pEnviaNotaBAUHAUS();
+    ASSERT_EQ(b.servidor.Requests().size(), 1u);
+    EXPECT_EQ(b.servidor.Requests()[0].Header("Authorization"), kChave);
+    const std::string salvo =
+        testsupport::ReadFile(b.dir / "LogNotaFiscalEletronica/RPS/RPS000042-resposta.txt");
+    std::string esperado = c.corpo;
+    for (const std::string& forma : {base64, std::string("Y2hhdmUtc2VjcmV0YS0xMjM")})
+      esperado = vexa::StringReplace(esperado, forma, "********", vexa::rfReplaceAll);
+    EXPECT_EQ(salvo, esperado);
+    EXPECT_EQ(b.janela.LogText().find("Y2hhdmUt"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadFile(b.frm->ArquivoLog()).find("Y2hhdmUt"), std::string::npos);
   }
 }
 

@@ -118,7 +118,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_Agili::GerarChaveDigital() {
     wAlerta(kId, "ChaveDigital", "",
             tamanho < kTamanhoChaveDigital ? "Tamanho menor que o mínimo permitido"
                                            : "Tamanho maior que o máximo permitido");
-  return AddNode(tcStr, kId, "ChaveDigital", 1, INT16_MAX, 1, ChaveAcesso);
+  return AddNodeCredencial(kId, "ChaveDigital", 1, INT16_MAX, 1, ChaveAcesso);
 }
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_Agili::GerarIdentificacaoPrestador() {

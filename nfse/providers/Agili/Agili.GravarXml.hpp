@@ -5,7 +5,8 @@
 // which the layout's one-character limits turn into length alerts: alerts, never errors.
 //
 // The issuer's access key goes into "ChaveDigital" because the layout requires it; it is
-// a credential, so no alert ever repeats it.
+// a credential, so it goes as stated (never through the accent filter: the lot's and the
+// queries' "ChaveDigital" carry the same key) and no alert ever repeats it.
 //
 // The invoice also goes out as INI text (GerarIni): the RPS form, or the NFS-e form for
 // an issued note, with sections and keys of this family (items in "ItensNNN", their

@@ -21,7 +21,7 @@ constexpr const char* kFormatoDataHora = "DD/MM/YYYY hh:nn:ss";
 // NFS-e
 
 void TNFSeR_AssessorPublico::LerXmlNfse(TVexaXmlNode* ANota) {
-  LerNotaNfse(ANota, *NFSe, {"PRESTINSCRICAOMUN", [this](const std::string& t) { return RestaurarQuebras(t); }});
+  LerNotaNfse(ANota, {"PRESTINSCRICAOMUN", [this](const std::string& t) { return RestaurarQuebras(t); }});
 }
 
 // ---------------------------------------------------------------------------------------

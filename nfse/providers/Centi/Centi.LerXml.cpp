@@ -109,7 +109,8 @@ void TNFSeR_Centi202::LerValoresNfse(const TVexaXmlNode* ANode) {
   v.ValorPis = LerDec(V, "ValorPis");
   v.ValorCofins = LerDec(V, "ValorCofins");
   v.ValorCsll = LerDec(V, "ValorCsll");
-  // An amount of services that reads as 0 is the net amount, another fact.
+  // An amount of services the NFS-e does not state is the net amount, another fact (an
+  // empty or unreadable text of it told); a stated 0 stays 0.
   v.ValorServicos = LerDecSenao(V, "ValorServicos", "ValoresNfse/ValorLiquidoNfse", [&] {
     FServicosDoLiquido = true;
     return vn.ValorLiquidoNfse;

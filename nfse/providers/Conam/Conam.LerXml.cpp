@@ -133,16 +133,18 @@ void TNFSeR_Conam::LerXmlNfse(const TVexaXmlNode* ARaiz) {
   f.Servico.ItemListaServico = LerStr(r, "CodSrv");
   f.Servico.xItemListaServico = ItemListaServicoDescricao(f.Servico.ItemListaServico);
 
-  // The gross amount, less the ISS the taker withheld.
+  // VlNFS is the amount of the services (as the RPS states it); the net amount is that
+  // less the ISS the taker withheld.
   const double issRetido = LerDec(r, "VlIssRet");
+  const double servicos = LerDec(r, "VlNFS");
   auto& vn = f.ValoresNfse;
-  vn.ValorLiquidoNfse = LerDec(r, "VlNFS") - (issRetido > 0 ? issRetido : 0);
+  vn.ValorLiquidoNfse = servicos - (issRetido > 0 ? issRetido : 0);
   vn.BaseCalculo = LerDec(r, "VlBasCalc");
   vn.Aliquota = LerDec(r, "AlqIss");
   vn.ValorIss = LerDec(r, "VlIss");
 
   auto& v = f.Servico.Valores;
-  v.ValorServicos = vn.ValorLiquidoNfse;
+  v.ValorServicos = servicos;
   v.BaseCalculo = vn.BaseCalculo;
   v.Aliquota = vn.Aliquota;
   v.ValorIssRetido = issRetido;
@@ -393,12 +395,14 @@ void TNFSeR_Conam::LerINIValoresNFSe(const TMemIniFile& AINIRec) {
   TNFSe& n = NFSeIni();
   auto& v = n.Servico.Valores;
   auto& vn = n.ValoresNfse;
-  vn.ValorLiquidoNfse = s.Valor("ValorLiquidoNfse");
-  if (v.ValorIssRetido > 0) vn.ValorLiquidoNfse -= v.ValorIssRetido;
+  // The key holds the amount of the services, as VlNFS does (the writer puts the
+  // withheld ISS back): the net amount is that less the withheld ISS.
+  const double servicos = s.Valor("ValorLiquidoNfse");
+  vn.ValorLiquidoNfse = servicos - (v.ValorIssRetido > 0 ? v.ValorIssRetido : 0);
   vn.BaseCalculo = s.Valor("BaseCalculo");
   vn.Aliquota = s.Valor("Aliquota");
   vn.ValorIss = s.Valor("ValorIss");
-  v.ValorServicos = vn.ValorLiquidoNfse;
+  v.ValorServicos = servicos;
   v.BaseCalculo = vn.BaseCalculo;
   v.Aliquota = vn.Aliquota;
 }

@@ -3,8 +3,9 @@
 // XML: the kind is told by the root element. A root "Reg20Item" is an RPS in the
 // writer's layout (TNFSeW_Conam), read back field by field; any other root (the
 // provider wraps each record of a batch-query answer in "Reg20") is an NFS-e, read from
-// its "Reg20Item" child, else its "CompNfse" child. The answer record carries the gross
-// amount in "VlNFS": the withheld ISS ("VlIssRet") is taken off it, kept in
+// its "Reg20Item" child, else its "CompNfse" child. The answer record carries the
+// amount of the services in "VlNFS" (ValorServicos, as the RPS sends it); the net amount
+// (ValoresNfse.ValorLiquidoNfse) is that less the withheld ISS ("VlIssRet"), kept in
 // ValorIssRetido, and the ISS due (ValorIss) is then 0. Dates of the answers are
 // day/month/year ("DtHrGerNf" with the time; one that does not read leaves the zero
 // date); a date that is present but does not read raises EConvertError. The

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <utility>
 
 #include "IPM.Provider.hpp"
 #include "VexaJSON.hpp"
@@ -190,7 +191,12 @@ void TVexaNFSeProviderIPM204::ValidarSchema(TNFSeWebserviceResponse& Response, T
   const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
   const TEmitenteConfNFSe* e = cfg ? &cfg->Geral().Emitente() : nullptr;
   if (e == nullptr || Trim(e->WSUser).empty()) TVexaNFSeXProvider::AdicionarErro(Response, Cod119, Desc119);
-  if (e == nullptr || Trim(e->WSSenha).empty()) TVexaNFSeXProvider::AdicionarErro(Response, Cod120, Desc120);
+  if (e == nullptr || Trim(e->WSSenha).empty()) TVexaNFSeXProvider::AdicionarErro(Response, Cod120, Desc120);  // The Basic header carries them in Windows-1252: one that cannot go so is refused.
+  if (e != nullptr)
+    for (const auto& [valor, propriedade] :
+         {std::pair{&e->WSUser, "Emitente.WSUser"}, std::pair{&e->WSSenha, "Emitente.WSSenha"}})
+      if (const std::string erro = CredencialForaDoAnsi(*valor, propriedade); !erro.empty())
+        TVexaNFSeXProvider::AdicionarErro(Response, Cod800, std::string(Desc800) + erro);
 }
 
 TVexaXmlNode* TVexaNFSeProviderIPM204::NfseDoCompNfse(TVexaXmlNode* AComp) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <utility>
 
 #include "IPM.GravarXml.hpp"
 #include "IPM.LerXml.hpp"
@@ -150,7 +151,8 @@ std::string TVexaNFSeXWebserviceIPM::ConsultarNFSePorRps(const std::string&, con
 }
 
 std::string TVexaNFSeXWebserviceIPM101::Autorizacao(const std::string& AUsuario, const std::string& ASenha) {
-  return "Basic " + platform::Base64Encode(NativeStringToAnsi(AUsuario + ":" + ASenha));
+  return "Basic " + platform::Base64Encode(CredencialEmAnsi(AUsuario, "Emitente.WSUser") + ":" +
+                                          CredencialEmAnsi(ASenha, "Emitente.WSSenha"));
 }
 
 void TVexaNFSeXWebserviceIPM101::SetHeaders(THttpHeader& aHeaderReq) {
@@ -257,6 +259,11 @@ void TVexaNFSeProviderIPM101::ValidarSchema(TNFSeWebserviceResponse& Response, T
   const TEmitenteConfNFSe& e = ConfiguracoesNFSeObrigatoria().Geral().Emitente();
   if (Trim(e.WSUser).empty()) AdicionarErro(Response, Cod119, Desc119);
   if (Trim(e.WSSenha).empty()) AdicionarErro(Response, Cod120, Desc120);
+  // The Basic header carries them in Windows-1252: one that cannot go so is refused.
+  for (const auto& [valor, propriedade] :
+       {std::pair{&e.WSUser, "Emitente.WSUser"}, std::pair{&e.WSSenha, "Emitente.WSSenha"}})
+    if (const std::string erro = CredencialForaDoAnsi(*valor, propriedade); !erro.empty())
+      AdicionarErro(Response, Cod800, std::string(Desc800) + erro);
 }
 
 void TVexaNFSeProviderIPM::DefinirParametro(bool AConsulta) {

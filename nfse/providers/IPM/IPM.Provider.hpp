@@ -99,7 +99,8 @@ public:
   // The Basic header only (the base's authorization key header is not sent). Raises
   // for a blank user or password (the provider reports them before calling).
   void SetHeaders(THttpHeader& aHeaderReq) override;
-  // "Basic " + Base64 of user ":" password in Windows-1252.
+  // "Basic " + Base64 of user ":" password in Windows-1252; one with a character that code
+  // page lacks is refused (CredencialEmAnsi), never sent altered.
   static std::string Autorizacao(const std::string& AUsuario, const std::string& ASenha);
 };
 

@@ -147,13 +147,15 @@ void TNFSeR_ISSCambe::LerDemaisDados(const TVexaXmlNode* ANode) {
   s.Discriminacao = RestaurarQuebras(LerStr(ANode, "servicoDiscriminacao"));
   VerificarSeConteudoEhLista(s.Discriminacao);
 
+  // servicoValor is the amount of the services; the net amount is valorLiquidoNFSe's,
+  // in the NFS-e's values as in the service's.
   auto& vn = f.ValoresNfse;
-  vn.ValorLiquidoNfse = LerDec(ANode, "servicoValor");
+  vn.ValorLiquidoNfse = LerDec(ANode, "valorLiquidoNFSe");
   vn.BaseCalculo = LerDec(ANode, "valorBaseCalculo");
   vn.Aliquota = LerDec(ANode, "aliquota") * 100;
   vn.ValorIss = LerDec(ANode, "valorISS");
   v.ValorDeducoes = LerDec(ANode, "valorDeducao");
-  v.ValorServicos = vn.ValorLiquidoNfse;
+  v.ValorServicos = LerDec(ANode, "servicoValor");
   v.BaseCalculo = vn.BaseCalculo;
   v.Aliquota = vn.Aliquota;
   v.ValorIss = vn.ValorIss;
@@ -164,7 +166,7 @@ void TNFSeR_ISSCambe::LerDemaisDados(const TVexaXmlNode* ANode) {
   v.ValorInss = LerDec(ANode, "valorINSS");
   v.IssRetido = LerStr(ANode, "ISSRetido") == "false" ? stNormal : stRetencao;
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-  v.ValorLiquidoNfse = LerDec(ANode, "valorLiquidoNFSe");
+  v.ValorLiquidoNfse = vn.ValorLiquidoNfse;
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   s.CodigoMunicipio = LerStr(ANode, "municipioPrestacao");
   s.MunicipioIncidencia = std::atoi(OnlyNumber(LerStr(ANode, "municipioIncidencia")).c_str());

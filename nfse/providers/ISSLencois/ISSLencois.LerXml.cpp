@@ -18,18 +18,19 @@ int MunicipioProvedor(const IVexaNFSeXProvider& P) {
   return !cod.empty() && OnlyNumber(cod) == cod && cod.size() < 10 ? std::stoi(cod) : 0;
 }
 
-// Retentions overwrite PIS and COFINS, as the layout has them twice.
-void LerValores(TValores& v, const TVexaXmlNode* N) {
-  v.Aliquota = LerDec(N, "Aliquota", tcDe6);
-  v.ValorPis = LerDec(N, "ValorPIS");
-  v.ValorCofins = LerDec(N, "ValorCOFINS");
-  v.ValorIr = LerDec(N, "RetencaoIRRF");
-  v.ValorInss = LerDec(N, "RetencaoINSS");
-  v.ValorPis = LerDec(N, "RetencaoPIS");
-  v.ValorCofins = LerDec(N, "RetencaoCOFINS");
-  v.ValorCsll = LerDec(N, "RetencaoCSLL");
-  v.ValorServicos = LerDec(N, "ValorTotal");
-  v.ValorDeducoes = LerDec(N, "ValorDeducao");
+// Retentions overwrite PIS and COFINS, as the layout has them twice. Read by the reader R,
+// so that an amount whose text states no number is told.
+void LerValores(TNFSeRClass& R, TValores& v, const TVexaXmlNode* N) {
+  v.Aliquota = R.LerDec(N, "Aliquota", tcDe6);
+  v.ValorPis = R.LerDec(N, "ValorPIS");
+  v.ValorCofins = R.LerDec(N, "ValorCOFINS");
+  v.ValorIr = R.LerDec(N, "RetencaoIRRF");
+  v.ValorInss = R.LerDec(N, "RetencaoINSS");
+  v.ValorPis = R.LerDec(N, "RetencaoPIS");
+  v.ValorCofins = R.LerDec(N, "RetencaoCOFINS");
+  v.ValorCsll = R.LerDec(N, "RetencaoCSLL");
+  v.ValorServicos = R.LerDec(N, "ValorTotal");
+  v.ValorDeducoes = R.LerDec(N, "ValorDeducao");
 }
 
 }  // namespace
@@ -77,7 +78,7 @@ void TNFSeR_ISSLencois::LerXmlNfse(const TVexaXmlNode* N) {
   auto& v = f.Servico.Valores;
   v.BaseCalculo = LerDec(N, "BaseDeCalculo");
   v.ValorIss = LerDec(N, "ValorISS");
-  LerValores(v, N);
+  LerValores(*this, v, N);
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
   v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
                        v.DescontoIncondicionado - v.DescontoCondicionado;
@@ -188,7 +189,7 @@ void TNFSeR_ISSLencois::LerXmlRps(const TVexaXmlNode* N) {
   // The writer's discrimination, its lines given back.
   f.Servico.Descricao = RestaurarQuebras(LerStr(N, "Descricao"));
   f.Servico.Discriminacao = f.Servico.Descricao;
-  LerValores(f.Servico.Valores, N);
+  LerValores(*this, f.Servico.Valores, N);
   if (const TVexaXmlNode* r = Filho(N, "RecolhimentoFora")) {
     f.Servico.ResponsavelRetencao = LerStr(r, "Obrigacao") == "1" ? rtTomador : rtPrestador;
     f.Servico.Valores.Aliquota = LerDec(r, "Aliquota", tcDe6);

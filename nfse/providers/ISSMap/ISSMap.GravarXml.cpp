@@ -160,7 +160,7 @@ bool TNFSeW_ISSMap::GerarXml() {
   Texto("ieRgTomador", 30, false, t.IdentificacaoTomador.InscricaoEstadual);
   Texto("imPrestador", 30, false, p.IdentificacaoPrestador.InscricaoMunicipal);
   Texto("imTomador", 30, false, t.IdentificacaoTomador.InscricaoMunicipal);
-  rps->AppendChild(AddNode(tcStr, kID, "Key", 1, 19, 1, ChaveAcesso));
+  rps->AppendChild(AddNodeCredencial(kID, "Key", 1, 19, 1, ChaveAcesso));
   Texto("localExecucao", 32, true, s.MunicipioPrestacaoServico);
   Texto("motivoCancelamento", 500, false, f.MotivoCancelamento);
   Texto("nomeRazaoPrestador", 120, true, p.RazaoSocial);

@@ -16,8 +16,10 @@ namespace {
 void Texto(const TVexaXmlNode* ANode, std::string_view Nome, std::string& Campo) {
   if (Filho(ANode, Nome)) Campo = LerStr(ANode, Nome);
 }
-void Decimal(const TVexaXmlNode* ANode, std::string_view Nome, double& Campo, TVexaTipoCampo Tipo = tcDe4) {
-  if (Filho(ANode, Nome)) Campo = LerDec(ANode, Nome, Tipo);
+// (An amount through the reader R, which tells a text that states no number.)
+void Decimal(TNFSeRClass& R, const TVexaXmlNode* ANode, std::string_view Nome, double& Campo,
+             TVexaTipoCampo Tipo = tcDe4) {
+  if (Filho(ANode, Nome)) Campo = R.LerDec(ANode, Nome, Tipo);
 }
 void Data(const TVexaXmlNode* ANode, std::string_view Nome, TDateTime& Campo) {
   if (Filho(ANode, Nome)) Campo = LerData(ANode, Nome, tcDat);
@@ -58,7 +60,7 @@ bool TNFSeR_NFEletronica::LerXmlNfse(const TVexaXmlNode* ANode) {
   auto& c = NFSe->CondicaoPagamento;
   Ler_NF(Filho(ANode, "NF"));
   Ler_Totais(Filho(ANode, "Totais"));
-  Decimal(ANode, "aliq_iss", v.Aliquota);
+  Decimal(*this, ANode, "aliq_iss", v.Aliquota);
   Ler_Retencao(Filho(ANode, "Retencao"));
   Texto(ANode, "InstrucaoPagamento", c.InstrucaoPagamento);
   Data(ANode, "dt_cria", c.DataCriacao);
@@ -90,20 +92,20 @@ void TNFSeR_NFEletronica::Ler_NF(const TVexaXmlNode* ANode) {
 void TNFSeR_NFEletronica::Ler_Totais(const TVexaXmlNode* ANode) {
   if (!ANode) return;
   auto& v = NFSe->Servico.Valores;
-  Decimal(ANode, "Valor_Total", v.ValorServicos);
-  Decimal(ANode, "Deducao_Base", v.ValorDeducoes);
-  Decimal(ANode, "ISS_incluso", v.ValorIss);
+  Decimal(*this, ANode, "Valor_Total", v.ValorServicos);
+  Decimal(*this, ANode, "Deducao_Base", v.ValorDeducoes);
+  Decimal(*this, ANode, "ISS_incluso", v.ValorIss);
 }
 
 void TNFSeR_NFEletronica::Ler_Retencao(const TVexaXmlNode* ANode) {
   if (!ANode) return;
   auto& v = NFSe->Servico.Valores;
-  Decimal(ANode, "ISS", v.Aliquota);
-  Decimal(ANode, "IRRF", v.AliquotaIr);
-  Decimal(ANode, "PIS", v.AliquotaPis);
-  Decimal(ANode, "COFINS", v.AliquotaCofins);
-  Decimal(ANode, "CSLL", v.AliquotaCsll);
-  Decimal(ANode, "INSS", v.AliquotaInss);
+  Decimal(*this, ANode, "ISS", v.Aliquota);
+  Decimal(*this, ANode, "IRRF", v.AliquotaIr);
+  Decimal(*this, ANode, "PIS", v.AliquotaPis);
+  Decimal(*this, ANode, "COFINS", v.AliquotaCofins);
+  Decimal(*this, ANode, "CSLL", v.AliquotaCsll);
+  Decimal(*this, ANode, "INSS", v.AliquotaInss);
 }
 
 void TNFSeR_NFEletronica::Ler_Prestador(const TVexaXmlNode* ANode) {

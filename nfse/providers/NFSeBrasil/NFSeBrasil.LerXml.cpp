@@ -22,9 +22,13 @@ TDateTime LerCompetenciaAnoMes(const std::string& ATexto) {
 }  // namespace
 
 double TNFSeR_NFSeBrasil::LerValorBR(const TVexaXmlNode* ANode, std::string_view Nome) {
-  std::string texto = Trim(StringReplace(LerStr(ANode, Nome), "R$", "", rfReplaceAll));
+  const std::string declarado = LerStr(ANode, Nome);
+  std::string texto = Trim(StringReplace(declarado, "R$", "", rfReplaceAll));
   if (texto.find(',') != std::string::npos) texto = StringReplace(texto, ".", "", rfReplaceAll);
-  return StringToFloatDef(texto, 0);
+  double valor = 0;
+  if (texto.empty() || TentarStringToFloat(texto, valor)) return valor;
+  AlertarValorIlegivel(ANode, Nome, declarado);
+  return 0;
 }
 
 bool TNFSeR_NFSeBrasil::LerXmlNfse(const TVexaXmlNode* ANode) {

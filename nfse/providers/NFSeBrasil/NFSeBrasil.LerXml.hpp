@@ -36,8 +36,9 @@ public:
   // The version 1 RPS, then Tomador's Email and Telefone and Servico's Observacoes.
   bool LerXmlRps(const TVexaXmlNode* ANode) override;
 
-  // An amount as described above; 0 for an empty or absent element.
-  static double LerValorBR(const TVexaXmlNode* ANode, std::string_view Nome);
+  // An amount as described above; 0 for an empty or absent element, and for a text that
+  // states no number, told as every reader tells one (AlertarValorIlegivel).
+  double LerValorBR(const TVexaXmlNode* ANode, std::string_view Nome);
 
 private:
   void LerServico(const TVexaXmlNode* ANode);

@@ -99,7 +99,13 @@ void TNFSeR_Prescon::LerDetalhesServico(const TVexaXmlNode* ANode) {
   s.Discriminacao = RestaurarQuebras(LerStr(ANode, "descricao"));
   VerificarSeConteudoEhLista(s.Discriminacao);
   v.ValorServicos = LerDec(ANode, "valorServico");
-  v.Aliquota = LerAliquota(LerStr(ANode, "aliquota"));
+  // A rate whose text states no number (what is left of it without "%" and blanks) is
+  // told, as every amount is.
+  const std::string aliquota = LerStr(ANode, "aliquota");
+  double lida = 0;
+  const std::string numero = Trim(FastStringReplace(aliquota, "%", "", rfReplaceAll));
+  if (!numero.empty() && !TentarStringToFloat(numero, lida)) AlertarValorIlegivel(ANode, "aliquota", aliquota);
+  v.Aliquota = LerAliquota(aliquota);
   v.ValorInss = LerDec(ANode, "inss");
   v.ValorIr = LerDec(ANode, "ir");
   v.ValorCsll = LerDec(ANode, "csll");
@@ -119,8 +125,12 @@ void TNFSeR_Prescon::LerTotais(const TVexaXmlNode* ANode) {
   v.ValorDeducoes = LerDec(ANode, "valorDeducao");
   v.BaseCalculo = LerDec(ANode, "BaseCalculo");
   v.ValorIss = LerDec(ANode, "valorIss");
-  // The note's total replaces the service value, when the answer gives it.
-  if (Filho(ANode, "valorLiquidoNota")) v.ValorServicos = LerDec(ANode, "valorLiquidoNota");
+  // The note's net amount: the amount of the services stays the one DetalhesServico
+  // states.
+  if (Filho(ANode, "valorLiquidoNota")) {
+    v.ValorLiquidoNfse = LerDec(ANode, "valorLiquidoNota");
+    LiquidoDeclarado = true;
+  }
   const double material = LerDec(ANode, "deducaoMaterial");
   // The document's deduction replaces the invoice's: a document read twice gives it once.
   s.Deducao.Clear();

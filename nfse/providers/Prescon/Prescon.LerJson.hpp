@@ -7,8 +7,9 @@
 //
 // The place of service is read from "DadosPrestador" as well (its "logradouro",
 // "cidade", "pais", ...). "aliquota" may carry a "%" and either decimal mark ("2.5%"
-// is 2.5; a text without a number is 0). "Totais/valorLiquidoNota" replaces the
-// service value of "DetalhesServico", and a positive "deducaoMaterial" becomes a
+// is 2.5; a text without a number is 0, told as an unreadable amount is).
+// "Totais/valorLiquidoNota" is the net amount (ValorLiquidoNfse); the amount of the
+// services is "DetalhesServico/valorServico"'s. A positive "deducaoMaterial" becomes a
 // material deduction.
 #pragma once
 

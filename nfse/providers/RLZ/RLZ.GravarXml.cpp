@@ -37,7 +37,7 @@ bool TNFSeW_RLZ::GerarXml() {
                          OnlyNumber(prestador.IdentificacaoPrestador.CpfCnpj)));
   n->AppendChild(AddNode(tcStr, kIDNota, "inscricao", 1, 20, kSempre,
                          OnlyNumber(prestador.IdentificacaoPrestador.InscricaoMunicipal)));
-  n->AppendChild(AddNode(tcStr, kIDNota, "chave", 1, 50, kSempre, ChaveAcesso));
+  n->AppendChild(AddNodeCredencial(kIDNota, "chave", 1, 50, kSempre, ChaveAcesso));
   n->AppendChild(AddNode(tcStr, kIDNota, "cep", 1, 10, kSempre, prestador.Endereco.CEP));
   n->AppendChild(AddNode(tcDat, kIDNota, "data", 1, 10, kSempre, Data(f.DataEmissao)));
   n->AppendChild(AddNode(tcStr, kIDNota, "modelo", 1, 10, kSempre, "Eletronica"));

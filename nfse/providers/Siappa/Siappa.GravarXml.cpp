@@ -41,8 +41,8 @@ bool TNFSeW_Siappa::GerarXml() {
   n->AppendChild(AddNode(tcStr, kID, "ws_001_in_prest_insc_seq", 1, 8, kSempre, Usuario));
   n->AppendChild(AddNode(tcStr, kID, "ws_001_in_prest_cnpj", 14, 14, kSempre,
                          OnlyNumber(f.Prestador.IdentificacaoPrestador.CpfCnpj)));
-  n->AppendChild(AddNode(tcStr, kID, "ws_001_in_prest_ws_senha", 1, 20, kSempre, Senha));
-  n->AppendChild(AddNode(tcStr, kID, "ws_001_in_prest_ws_token", 1, 20, kSempre, ChaveAutoriz));
+  n->AppendChild(AddNodeCredencial(kID, "ws_001_in_prest_ws_senha", 1, 20, kSempre, Senha));
+  n->AppendChild(AddNodeCredencial(kID, "ws_001_in_prest_ws_token", 1, 20, kSempre, ChaveAutoriz));
   n->AppendChild(AddNode(tcStr, kID, "ws_001_in_tom_nat", 1, 1, kSempre, tomador.size() < 12 ? "F" : "J"));
   n->AppendChild(AddNode(tcStr, kID, "ws_001_in_tom_cpf_cnpj", 11, 14, kSempre, tomador));
   n->AppendChild(AddNode(tcStr, kID, "ws_001_in_tom_nome_rso", 1, 50, kSempre, t.RazaoSocial));

@@ -85,7 +85,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_SigISS::GerarIdentificacaoRPS() {
 
   n->AppendChild(AddNode(tcStr, kID, "ccm", 1, 15, kPreenchido, OnlyNumber(p.IdentificacaoPrestador.InscricaoMunicipal)));
   n->AppendChild(AddNode(tcStr, kID, "cnpj", 1, 14, kSempre, OnlyNumber(p.IdentificacaoPrestador.CpfCnpj)));
-  n->AppendChild(AddNode(tcStr, kID, "senha", 1, 10, kSempre, Senha, "Senha"));
+  n->AppendChild(AddNodeCredencial(kID, "senha", 1, 10, kSempre, Senha, "Senha"));
   n->AppendChild(AddNode(tcStr, kID, "crc", 1, 10, kSempre, p.crc));
   n->AppendChild(AddNode(tcStr, kID, "crc_estado", 1, 2, kSempre, p.crc_estado));
   n->AppendChild(AddNode(tcDe4, kID, "aliquota_simples", 1, 15, kPreenchido, v.AliquotaSN));
@@ -128,7 +128,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_SigISS103::GerarIdentificacaoRPS() {
   n->AppendChild(AddNode(tcStr, kID, "ccm", 1, 15, kPreenchido, OnlyNumber(p.IdentificacaoPrestador.InscricaoMunicipal)));
   n->AppendChild(AddNode(tcStr, kID, "cnpj", 1, 14, kSempre, OnlyNumber(p.IdentificacaoPrestador.CpfCnpj)));
   n->AppendChild(AddNode(tcStr, kID, "cpf", 1, 14, kSempre, OnlyNumber(Usuario)));
-  n->AppendChild(AddNode(tcStr, kID, "senha", 1, 10, kSempre, Senha, "Senha"));
+  n->AppendChild(AddNodeCredencial(kID, "senha", 1, 10, kSempre, Senha, "Senha"));
   n->AppendChild(AddNode(tcDe2, kID, "aliquota", 1, 15, kSempre, v.Aliquota));
   n->AppendChild(AddNode(tcStr, kID, "servico", 1, 15, kSempre, OnlyNumber(f.Servico.ItemListaServico)));
   n->AppendChild(AddNode(tcStr, kID, "codigo_obra", 1, 15, kPreenchido, f.ConstrucaoCivil.CodigoObra, "Código da Obra"));

@@ -169,16 +169,17 @@ void TNFSeR_SigISS::LerXmlNfse(const TVexaXmlNode* ANode) {
   const std::string status = LerStr(ANode, "StatusNFe");
   if (status == "Cancelada" || status == "2") f.SituacaoNfse = snCancelado;
   f.OptanteSimplesNacional = LerStr(ANode, "OpcaoSimples") == "NAO" ? snNao : snSim;
-  vn.ValorLiquidoNfse = LerDec(ANode, "valor");
-  vn.BaseCalculo = LerDec(ANode, "base");
+  // "valor" is the amount of the services (as the writer writes it) and "base" the base
+  // of the ISS; the NFS-e states no net amount, which is computed below.
+  v.ValorServicos = LerDec(ANode, "valor");
+  vn.BaseCalculo = LerDecSenao(ANode, "base", "valor", [&] { return v.ValorServicos; });
   vn.Aliquota = LerDec(ANode, "aliquota_atividade");
   vn.ValorIss = LerDec(ANode, "iss");
   s.ItemListaServico = LerStr(ANode, "servico");
   s.xItemListaServico = ItemListaServicoDescricao(s.ItemListaServico);
   s.Discriminacao = RestaurarQuebras(LerStr(ANode, "descricao"), QuebraDeLinha());
   VerificarSeConteudoEhLista(s.Discriminacao);
-  v.ValorServicos = vn.ValorLiquidoNfse;
-  v.BaseCalculo = v.ValorServicos;
+  v.BaseCalculo = vn.BaseCalculo;
   v.Aliquota = vn.Aliquota;
   v.ValorIss = vn.ValorIss;
   const std::string retido = LerStr(ANode, "ISSRetido");
@@ -192,6 +193,7 @@ void TNFSeR_SigISS::LerXmlNfse(const TVexaXmlNode* ANode) {
   v.ValorLiquidoNfse = v.ValorServicos - (v.RetencoesFederais + v.ValorDeducoes + v.ValorIssRetido +
                                           v.DescontoCondicionado + v.DescontoIncondicionado);
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  vn.ValorLiquidoNfse = v.ValorLiquidoNfse;
   auto& p = f.Prestador;
   p.RazaoSocial = LerStr(ANode, "prestador_razao");
   p.Endereco.Endereco = LerStr(ANode, "prestador_endereco");

@@ -24,8 +24,10 @@ std::string QuebrasCRLF(const std::string& ATexto) { return ChangeLineBreak(ATex
 std::string LerStrOu(const TVexaXmlNode* ANode, const char* ANome, const char* AOutro) {
   return LerStr(ANode, Filho(ANode, ANome) ? ANome : AOutro);
 }
-double LerDecOu(const TVexaXmlNode* ANode, const char* ANome, const char* AOutro, TVexaTipoCampo ATipo = tcDe2) {
-  return LerDec(ANode, Filho(ANode, ANome) ? ANome : AOutro, ATipo);
+// The amount, read by the reader ALeitor (with its alert when the text states no number).
+double LerDecOu(TNFSeRClass& ALeitor, const TVexaXmlNode* ANode, const char* ANome, const char* AOutro,
+                TVexaTipoCampo ATipo = tcDe2) {
+  return ALeitor.LerDec(ANode, Filho(ANode, ANome) ? ANome : AOutro, ATipo);
 }
 
 // The group ATag of ANota, or ANota itself without one.
@@ -40,7 +42,7 @@ TVexaXmlNode* Grupo(TVexaXmlNode* ANota, const char* ATag) {
 // NFS-e
 
 void TNFSeR_Smart4::LerXmlNfse(TVexaXmlNode* ANota) {
-  LerNotaNfse(ANota, *NFSe, {"PRESTCODMOBILIARIO", [this](const std::string& t) {
+  LerNotaNfse(ANota, {"PRESTCODMOBILIARIO", [this](const std::string& t) {
                                return QuebrasCRLF(RestaurarQuebras(t));
                              }});
 }
@@ -107,8 +109,8 @@ void TNFSeR_Smart4::LerXmlRps(TVexaXmlNode* ANota) {
     for (TVexaXmlNode* servico : Filhos(servicos, "SERVICO")) {
       auto& it = *itens.New();
       it.Descricao = QuebrasCRLF(RestaurarQuebras(LerStrOu(servico, "SERVDESCRICAO", "DESCRICAO")));
-      it.ValorUnitario = LerDecOu(servico, "SERVVALORUNIT", "VALORUNIT");
-      it.Quantidade = LerDecOu(servico, "SERVQUANTIDADE", "QUANTIDADE", tcDe4);
+      it.ValorUnitario = LerDecOu(*this, servico, "SERVVALORUNIT", "VALORUNIT");
+      it.Quantidade = LerDecOu(*this, servico, "SERVQUANTIDADE", "QUANTIDADE", tcDe4);
       it.ValorTotal = it.Quantidade * it.ValorUnitario;
       it.DescontoIncondicionado = LerDec(servico, "DESCONTO");
     }

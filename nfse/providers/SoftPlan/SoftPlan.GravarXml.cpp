@@ -46,7 +46,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_SoftPlan::GerarXmlEnvio() {
   n->AppendChild(GerarItensServico(false));
   n->AppendChild(AddNode(tcStr, "#15", "logradouroTomador", 0, 60, kSempre, t.Endereco.Endereco));
   n->AppendChild(AddNode(tcStr, "#16", "nomeMunicipioTomador", 0, 60, kPreenchido, t.Endereco.xMunicipio));
-  n->AppendChild(AddNode(tcStr, "#17", "numeroAEDF", 6, 7, kSempre, ChaveAutoriz));
+  n->AppendChild(AddNodeCredencial("#17", "numeroAEDF", 6, 7, kSempre, ChaveAutoriz));
   n->AppendChild(AddNode(tcStr, "#18", "numeroEnderecoTomador", 0, 9, kPreenchido, t.Endereco.Numero));
   n->AppendChild(AddNode(tcInt, "#19", "paisTomador", 0, 9, kPreenchido, t.Endereco.CodigoPais));
   n->AppendChild(AddNode(tcStr, "#20", "razaoSocialTomador", 0, 80, kSempre, t.RazaoSocial));
@@ -71,7 +71,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_SoftPlan::GerarXmlSubstituicao() {
                          t.IdentificacaoTomador.InscricaoMunicipal));
   n->AppendChild(GerarItensServico(true));
   n->AppendChild(AddNode(tcStr, "#9", "logradouroTomador", 0, 60, kSempre, t.Endereco.Endereco));
-  n->AppendChild(AddNode(tcStr, "#10", "numeroAEDF", 6, 7, kSempre, ChaveAutoriz));
+  n->AppendChild(AddNodeCredencial("#10", "numeroAEDF", 6, 7, kSempre, ChaveAutoriz));
   n->AppendChild(AddNode(tcStr, "#11", "numeroEnderecoTomador", 0, 9, kPreenchido, t.Endereco.Numero));
   n->AppendChild(AddNode(tcInt, "#12", "nuNotaFiscal", 0, 9, kSempre, f.NfseSubstituida));
   n->AppendChild(AddNode(tcStr, "#13", "razaoSocialTomador", 0, 80, kSempre, t.RazaoSocial));

@@ -118,7 +118,8 @@ void TVexaNFSeXWebserviceSoftPlan::SetHeaders(THttpHeader& aHeaderReq) {
   if (FpMetodo == tmGerarToken) {
     const TVexaNFSeXWebserviceDados d = Dados();
     aHeaderReq.AddCredentialHeader(
-        "Authorization", "Basic " + platform::Base64Encode(NativeStringToAnsi(d.WSChaveAcesso + ":" + d.WSFraseSecr)));
+        "Authorization", "Basic " + platform::Base64Encode(CredencialEmAnsi(d.WSChaveAcesso, "Emitente.WSChaveAcesso") +
+                                                           ":" + CredencialEmAnsi(d.WSFraseSecr, "Emitente.WSFraseSecr")));
     return;
   }
   aHeaderReq.AddCredentialHeader("Authorization", "Bearer " + TokenDoComponente(FPDFeOwner));

@@ -33,7 +33,7 @@ void TNFSeR_Tecnos201::LerServico(const TVexaXmlNode* ANode) {
                                    std::pair{"PercentualCargaTributariaEstadual",
                                              &TNFSe::PercentualCargaTributariaEstadual},
                                    std::pair{"ValorCargaTributariaEstadual", &TNFSe::ValorCargaTributariaEstadual}})
-    n.*campo = StringToFloatDef(LerStr(ANode, tag), 0);
+    n.*campo = LerDec(ANode, tag);
   n.TipoNota = LerInt(ANode, "TipoNota");
   n.SiglaUF = LerStr(ANode, "SiglaUF");
   const std::string cidade = LerStr(ANode, "IdCidade");

@@ -61,7 +61,7 @@ bool TNFSeW_eGoverneISS::GerarXml() {
   n->AppendChild(AddNode(tcDe4, kID, "Aliquota", 1, 15, kSempre, v.Aliquota));
   n->AppendChild(AddNode(tcStr, kID, "Atividade", 1, 9, kSempre, f.Servico.ItemListaServico));
   n->AppendChild(AddNode(tcStr, kID, "CEPPrestacaoServico", 1, 36, kSempre, t.Endereco.CEP));
-  n->AppendChild(AddNode(tcStr, kID, "ChaveAutenticacao", 1, 36, kSempre, ChaveAcesso));
+  n->AppendChild(AddNodeCredencial(kID, "ChaveAutenticacao", 1, 36, kSempre, ChaveAcesso));
   n->AppendChild(AddNode(tcStr, kID, "CidadePrestacaoServico", 1, 36, kSempre, t.Endereco.xMunicipio));
   n->AppendChild(AddNode(tcStr, kID, "CodObra", 1, 15, kPreenchido, cc.CodigoObra));
   if (comRps) n->AppendChild(AddNode(tcDat, kID, "DataRecibo", 1, 10, kPreenchido, f.DataEmissaoRps));

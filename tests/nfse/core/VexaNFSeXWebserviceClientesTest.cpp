@@ -809,6 +809,76 @@ TEST(WebserviceBase, SecretsAreMaskedInEveryForm) {
             "[********][********][********][********][https://h/ws?tokenAuth=********][outro]");
 }
 
+// A secret with a letter outside ASCII reaches a text in the forms a service writes it:
+// in the encoding its answer declares, as a character reference, escaped for JSON or an
+// address, transliterated by a layout that takes accents off, in Base64 as a header
+// carries it. Each is masked; Base64 that only happens to hold the same characters
+// inside a longer run (a signature, a document) is not a secret's form and stays.
+TEST(WebserviceBase, SecretsAreMaskedInTheFormsTextsCarryThem) {
+  const std::string senha = "se\xC3\xB1ha";  // "señha", as the settings hold it
+  struct Caso {
+    const char* Nome;
+    std::string Texto, Mascarado;
+  };
+  const std::vector<Caso> casos = {
+      {"ISO-8859-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>se\xF1ha</r>",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>********</r>"},
+      {"Windows-1252 without a declaration", "{\"pw\":\"se\xF1ha\"}", "{\"pw\":\"********\"}"},
+      {"an encoding iconv knows, declared", "<?xml version='1.0' encoding='IBM850'?><r>se\xA4ha</r>",
+       "<?xml version='1.0' encoding='IBM850'?><r>********</r>"},
+      {"decimal reference", "<r>se&#241;ha</r>", "<r>********</r>"},
+      {"hexadecimal reference", "<r>se&#xF1;ha</r><r>se&#xf1;ha</r><r>&#115;&#x65;&#0241;ha</r>",
+       "<r>********</r><r>********</r><r>********</r>"},
+      {"reference escaped once more", "<m>&lt;s&gt;se&amp;#241;ha&lt;/s&gt;</m>", "<m>&lt;s&gt;********&lt;/s&gt;</m>"},
+      {"JSON escape", "{\"s\":\"se\\u00f1ha\",\"t\":\"se\\u00F1ha\"}", "{\"s\":\"********\",\"t\":\"********\"}"},
+      {"percent-encoded", "https://h/ws?pw=se%C3%B1ha&x=1", "https://h/ws?pw=********&x=1"},
+      {"transliterated", "<pwd>senha</pwd>", "<pwd>********</pwd>"},
+      {"Base64 of its UTF-8", "Authorization: c2XDsWhh\r\n", "Authorization: ********\r\n"},
+      {"Base64 of its Windows-1252, JSON", "{\"Authorization\":\"c2XxaGE=\"}", "{\"Authorization\":\"********\"}"},
+      {"Base64 inside a longer run", "<DigestValue>QUJDc2XDsWhhREVG</DigestValue>",
+       "<DigestValue>QUJDc2XDsWhhREVG</DigestValue>"},
+      {"another letter", "<r>sexha</r><r>se&#242;ha</r>", "<r>sexha</r><r>se&#242;ha</r>"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    EXPECT_EQ(MascararSegredos(k.Texto, {senha}), k.Mascarado);
+  }
+}
+
+// An answer that repeats the portal password, with a letter outside ASCII, in the forms
+// an ISO-8859-1 answer gives it (its own bytes, a decimal and a hexadecimal reference)
+// and in the header of basic authentication the request sent: the saved answer is the
+// answer as it came with each of them masked, and neither the document taken out of it
+// nor the log holds any.
+TEST(WebserviceBase, EchoedPasswordIsMaskedInTheFormsOfTheAnswer) {
+  Ambiente a;
+  a.SalvarTudo();
+  a.comp.Emitente().WSUser = "usuario";
+  a.comp.Emitente().WSSenha = "se\xC3\xB1ha";
+  const std::string resposta = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
+                               Envelope11("<Resp><Lista><a>se\xF1ha</a><b>se&#241;ha</b><c>se&#xF1;ha</c>"
+                                          "<d>Basic dXN1YXJpbzpzZfFoYQ==</d><e>ok \xE7</e></Lista></Resp>");
+  a.http->Responder(200, resposta);
+  Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+  c.SetPath(a.dir.str());
+  c.SetPrefixo("9");
+  c.Caminho = {"Lista"};
+  c.RecepcionarSincrono("", "<lote/>");
+  c.FazerLog(resposta);
+
+  std::string esperado = resposta;
+  for (const char* forma : {"se\xF1ha", "se&#241;ha", "se&#xF1;ha", "dXN1YXJpbzpzZfFoYQ=="})
+    esperado = StringReplace(esperado, forma, "********", rfReplaceAll);
+  EXPECT_EQ(a.Arquivo("9-lista-nfse-sinc-soap.xml"), esperado);
+  ASSERT_FALSE(a.log.empty());
+  EXPECT_EQ(a.log.back(), esperado);
+  const std::string lista = a.Arquivo("9-lista-nfse-sinc.xml");
+  for (const char* elemento : {"a", "b", "c"})
+    EXPECT_NE(lista.find(std::string("<") + elemento + ">********</" + elemento + ">"), std::string::npos)
+        << elemento << ": " << lista;
+  EXPECT_EQ(lista.find("dXN1YXJpbzpz"), std::string::npos) << lista;
+}
+
 TEST(WebserviceHttps, EveryKindReachesTheServerByteForByte) {
   Ambiente a;
   a.comp.SSL().SetSSLHttpLib(httpWinHttp);

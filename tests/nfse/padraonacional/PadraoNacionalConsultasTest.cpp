@@ -20,6 +20,7 @@
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -60,6 +61,12 @@ struct CenarioCatalogo : CenarioNacional {
 };
 
 std::string Compactado(const std::string& AXml) { return TVexaNFSeProviderPadraoNacional::CompactarBase64(AXml); }
+
+// One NFS-e of key K in the distribution's lot, at NSU.
+std::string Documento(int NSU, const std::string& Xml) {
+  return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K +
+         "\",\"TipoDocumento\":\"NFSE\",\"ArquivoXml\":\"" + Compactado(Xml) + "\"}";
+}
 
 // A processed event of the national environment on the NFS-e AChave, signed by it; the
 // request it holds is in the official form.
@@ -1312,10 +1319,6 @@ TEST(PadraoNacionalConsultas, DistributionReadsPastADocumentThatCannotBeRead) {
   const std::string primeira = NFSe(0, "41");
   const std::string segunda = NFSe(1, "42");
   s.c.NotasFiscais().Clear();
-  auto Documento = [](int NSU, const std::string& Xml) {
-    return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K +
-           "\",\"TipoDocumento\":\"NFSE\",\"ArquivoXml\":\"" + Compactado(Xml) + "\"}";
-  };
   s.http->Responder(200, "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" + Documento(15, primeira) +
                              "," + Documento(16, "<NFSe><infNFSe><nNFSe>43") + "," +
                              Documento(17, "<pedRegEvento><infPedReg/></pedRegEvento>") + "," +
@@ -1367,10 +1370,6 @@ TEST(PadraoNacionalConsultas, ListingsOfOneNFSeThatDifferInTheirIBSCBSGroupsAreT
   const std::string primeira = Listagem("210001", "0.10", "1490.50");
   const std::string segunda = Listagem("210002", "0.20", "1500.00");
   s.c.NotasFiscais().Clear();
-  auto Documento = [](int NSU, const std::string& Xml) {
-    return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K +
-           "\",\"TipoDocumento\":\"NFSE\",\"ArquivoXml\":\"" + Compactado(Xml) + "\"}";
-  };
   s.http->Responder(200, "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" +
                              Documento(15, primeira) + "," + Documento(16, segunda) + "]}");
   s.c.ConsultarDFe(15);
@@ -1389,6 +1388,92 @@ TEST(PadraoNacionalConsultas, ListingsOfOneNFSeThatDifferInTheirIBSCBSGroupsAreT
                          prefixo + "uf/pIBSUF diferente: \"0.10\" numa listagem e \"0.20\"" + fica,
                          prefixo + "totCIBS/vTotNF diferente: \"1490.50\" numa listagem e \"1500.00\"" + fica,
                          prefixo + "gIBSCBS/cClassTrib diferente: \"210001\" numa listagem e \"210002\"" + fica}));
+}
+
+// An IBS/CBS amount the NFS-e states in a text that is no number ("1.8O") reads as 0 and
+// is told, as every other amount; where the distribution lists the NFS-e again with the
+// amount as a number, the invoice holds that number and the merge names the element with
+// its text (the XML stored does not state it) instead of the alert that it read as 0.
+TEST(PadraoNacionalConsultas, AnUnreadableIBSCBSAmountIsToldAloneAndInAMerge) {
+  CenarioCatalogo s;
+  s.Nota();
+  const std::string dps = s.Dps();
+  auto Listagem = [&](const std::string& AvCBS) {
+    teste::TNFSeNacionalTeste d;
+    d.Valores += "<IBSCBS><cLocalidadeIncid>3550308</cLocalidadeIncid><totCIBS><vTotNF>1490.50</vTotNF>"
+                 "<gCBS><vDifCBS>0.00</vDifCBS><vCBS>" + AvCBS + "</vCBS></gCBS></totCIBS></IBSCBS>";
+    return teste::NFSeNacional(dps, d);
+  };
+  const std::string ilegivel = "Valor ilegível em gCBS/vCBS da NFS-e 15: \"1.8O\" (lido como 0)";
+  struct Caso {
+    const char* Nome;
+    std::vector<std::string> vCBS;
+    double Lido;
+    std::vector<std::string> Alertas;
+  };
+  const Caso casos[] = {
+      {"alone", {"1.8O"}, 0, {ilegivel}},
+      {"unreadable, then a number", {"1.8O", "1.80"}, 1.8,
+       {"A NFS-e 15 vem mais de uma vez na resposta e o XML guardado, o da primeira listagem, não traz "
+        "gCBS/vCBS (\"1.8O\", ilegível), que outra listagem declara; a nota tem esses dados."}},
+      {"a number, then unreadable", {"1.80", "1.8O"}, 1.8, {}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    s.c.NotasFiscais().Clear();
+    std::string lote;
+    for (size_t i = 0; i < k.vCBS.size(); ++i)
+      lote += (i ? "," : "") + Documento(15 + static_cast<int>(i), Listagem(k.vCBS[i]));
+    s.http->Responder(200, "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" + lote + "]}");
+    s.c.ConsultarDFe(15);
+    const TNFSeConsultarDFeResponse& r = s.c.WebService().ConsultarDFe();
+    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+    ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+    EXPECT_DOUBLE_EQ(s.c.NotasFiscais().Items(0)->NFSe().infNFSe.IBSCBS.totCIBS.gCBS.vCBS, k.Lido);
+    std::vector<std::string> alertas;
+    for (int i = 0; i < r.Alertas().Count(); ++i) alertas.push_back(r.Alertas().Items(i).Descricao);
+    EXPECT_EQ(alertas, k.Alertas);
+  }
+}
+
+// The national groups of the service (municipal and federal taxes, total taxes, foreign
+// trade, rental, event, road exploitation, complementary information) are facts like the
+// others: listings of one NFS-e that state them differently are told by the element and
+// its two texts, the invoice keeping the first listing's; one only the later listing
+// states is taken, and named among what the stored XML does not carry.
+TEST(PadraoNacionalConsultas, ListingsOfOneNFSeThatDifferInTheServicesNationalGroupsAreTold) {
+  CenarioCatalogo s;
+  s.Nota();
+  const std::string dps = s.Dps();
+  ASSERT_NE(dps.find("<pAliq>"), std::string::npos) << dps;
+  const size_t infoCompl = dps.find("<infoCompl>");
+  ASSERT_NE(infoCompl, std::string::npos) << dps;
+  auto Listagem = [&](const std::string& AAliquota, bool AComInfoCompl) {
+    std::string d = dps;
+    const size_t p = d.find("<pAliq>") + 7;
+    d.replace(p, d.find("</pAliq>", p) - p, AAliquota);
+    if (!AComInfoCompl) d.erase(infoCompl, d.find("</infoCompl>") + 12 - infoCompl);
+    return teste::NFSeNacional(d);
+  };
+  const std::string aliquota = dps.substr(dps.find("<pAliq>") + 7, dps.find("</pAliq>") - dps.find("<pAliq>") - 7);
+  s.c.NotasFiscais().Clear();
+  s.http->Responder(200, "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" +
+                             Documento(15, Listagem(aliquota, false)) + "," + Documento(16, Listagem("4.75", true)) +
+                             "]}");
+  s.c.ConsultarDFe(15);
+  const TNFSeConsultarDFeResponse& r = s.c.WebService().ConsultarDFe();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+  const TNFSe& n = s.c.NotasFiscais().Items(0)->NFSe();
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.tribMun.pAliq, StringToFloatDef(aliquota, -1));
+  EXPECT_EQ(n.Servico.infoCompl.xInfComp, "Pedido 42 & contrato <7>");
+  std::vector<std::string> alertas;
+  for (int i = 0; i < r.Alertas().Count(); ++i) alertas.push_back(r.Alertas().Items(i).Descricao);
+  EXPECT_EQ(alertas, (std::vector<std::string>{
+                         "A NFS-e 15 vem mais de uma vez na resposta com tribMun/pAliq diferente: \"" + aliquota +
+                             "\" numa listagem e \"4.75\" noutra; fica o valor da primeira.",
+                         "A NFS-e 15 vem mais de uma vez na resposta e o XML guardado, o da primeira listagem, não "
+                         "traz infoCompl/xInfComp, que outra listagem declara; a nota tem esses dados."}));
 }
 
 // A document the service never gives with its file would hold the distribution at its NSU

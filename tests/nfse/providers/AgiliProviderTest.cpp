@@ -899,6 +899,50 @@ TEST(Agili, SavedFilesMaskTheDigitalKey) {
   }
 }
 
+// A digital key with accents goes out as the branch states it, in the lot's
+// identification and in each declaration alike (never with its accents taken off: the
+// municipality would get another key); no saved file holds it, as it is or
+// transliterated, and no alert repeats it.
+TEST(Agili, AccentedDigitalKeyGoesAsStatedAndIsNeverSavedInClear) {
+  const std::string chave = "ChaveSe\xC3\xA7\xC3\xA3oA1";  // "ChaveSeçãoA1"
+  auto s = Novo();
+  TConfiguracoesNFSe& cfg = s->c.Configuracoes();
+  cfg.Geral().Emitente().WSChaveAcesso = chave;
+  cfg.Geral().Salvar = true;
+  cfg.WebServices().Salvar = true;
+  cfg.Arquivos().Salvar = true;
+  Nota(*s, "42");
+  Nota(*s, "43");
+  Responder(*s, Recebido());
+  EmitirLote(*s);
+  const std::string& body = s->Ultima().Body;
+  EXPECT_EQ(Texto(body, "LoteRps/IdentificacaoPrestador/ChaveDigital"), chave);
+  size_t chaves = 0;
+  for (size_t p = body.find("<ChaveDigital>"); p != std::string::npos; p = body.find("<ChaveDigital>", p + 1)) {
+    ++chaves;
+    EXPECT_EQ(body.compare(p, 14 + chave.size() + 15, "<ChaveDigital>" + chave + "</ChaveDigital>"), 0)
+        << body.substr(p, 60);
+  }
+  EXPECT_EQ(chaves, 3u);  // the lot's and the two declarations'
+  EXPECT_EQ(body.find("ChaveSecao"), std::string::npos);
+
+  int arquivos = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(s->dir.path())) {
+    if (!e.is_regular_file()) continue;
+    const std::string texto = ReadFile(e.path());
+    if (texto.find("ChaveDigital") == std::string::npos) continue;
+    ++arquivos;
+    for (const std::string& forma : {chave, std::string("ChaveSecaoA1"), std::string("ChaveSe&#231;")})
+      EXPECT_EQ(texto.find(forma), std::string::npos) << e.path() << ": " << forma;
+    EXPECT_NE(texto.find("<ChaveDigital>********</ChaveDigital>"), std::string::npos) << e.path();
+  }
+  EXPECT_GE(arquivos, 3);  // the RPS files and the request
+  for (const auto& nota : {s->c.NotasFiscais().Items(0), s->c.NotasFiscais().Items(1)}) {
+    EXPECT_EQ(nota->Alertas.find("ChaveSe"), std::string::npos) << nota->Alertas;
+    EXPECT_NE(nota->Alertas.find("ChaveDigital"), std::string::npos) << nota->Alertas;  // its size is told
+  }
+}
+
 // Signing switched on by a caller: the RPS is never signed (its declaration has no
 // identifier once inside a message), each message is signed whole, and every
 // signature of a request as sent verifies.

@@ -470,6 +470,45 @@ TEST(Centi, AnUnreadableServicesAmountIsToldWhereTakenFromTheNetAmount) {
   }
 }
 
+// An amount of services left empty states no number: where the net amount stands in
+// for it, an alert says so and how much; one stated as 0 is a fact the invoice keeps.
+// Either in the NFS-e's values or in the declaration's.
+TEST(Centi, AnEmptyServicesAmountIsToldWhereTheNetAmountStandsInAndAZeroIsKept) {
+  Cenario s(Centi());
+  const std::string liquido = "<ValorIr>1.50</ValorIr><ValorLiquidoNfse>98.50</ValorLiquidoNfse>";
+  const std::string tomado = " (tomado de ValoresNfse/ValorLiquidoNfse: 98,50)";
+  struct Caso {
+    const char* nome;
+    std::string daNfse, daDeclaracao;
+    double valorServicos;
+    std::vector<std::string> alertas;
+  };
+  const Caso casos[] = {
+      {"declaration's empty", "", "<ValorServicos></ValorServicos>", 98.5,
+       {"Valor ilegível em Valores/ValorServicos da NFS-e 321: \"\"" + tomado}},
+      {"declaration's 0.00", "", "<ValorServicos>0.00</ValorServicos>", 0, {}},
+      {"NFS-e's empty, declaration's stated", "<ValorServicos></ValorServicos>",
+       "<ValorServicos>100.00</ValorServicos>", 100, {}},
+      {"NFS-e's empty, declaration's absent", "<ValorServicos></ValorServicos>", "", 98.5,
+       {"Valor ilegível em ValoresNfse/ValorServicos da NFS-e 321: \"\"" + tomado}},
+      {"NFS-e's 0.00, declaration's absent", "<ValorServicos>0.00</ValorServicos>", "", 0, {}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    TNFSe n;
+    auto r = Provedor(s).CriarLeitorXml(n);
+    r->Arquivo = "<CompNfse><InfNfse><Numero>321</Numero><ValoresNfse>" + k.daNfse + liquido +
+                 "</ValoresNfse><DeclaracaoPrestacaoServico><InfDeclaracaoPrestacaoServico><Servico><Valores>" +
+                 k.daDeclaracao + "</Valores></Servico></InfDeclaracaoPrestacaoServico>"
+                 "</DeclaracaoPrestacaoServico></InfNfse></CompNfse>";
+    r->LerXml();
+    r->ConcluirAlertasDeValores();
+    EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, k.valorServicos);
+    EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorLiquidoNfse, 98.5);
+    EXPECT_EQ(r->ListaDeAlertas, k.alertas);
+  }
+}
+
 TEST(Centi, ReaderTable) {
   Cenario s(Centi());
   const std::string decl =

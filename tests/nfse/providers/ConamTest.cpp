@@ -385,7 +385,10 @@ TEST(ConamReader, BatchQueryRecordWithWithheldIss) {
                         "<VlIssRet>0,00</VlIssRet>", "<VlIssRet>20,00</VlIssRet>", rfReplaceAll);
   EXPECT_EQ(Ler(s, "<Reg20>" + comRetencao + "</Reg20>", n), txmlNFSe);
   const auto& v = n.Servico.Valores;
-  EXPECT_DOUBLE_EQ(v.ValorServicos, 980);
+  // VlNFS is the amount of the services, as the RPS sent it; the net amount is the one
+  // less the ISS withheld.
+  EXPECT_DOUBLE_EQ(v.ValorServicos, 1000);
+  EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 1000);
   EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorLiquidoNfse, 980);
   EXPECT_DOUBLE_EQ(v.ValorIssRetido, 20);
   EXPECT_EQ(v.IssRetido, stRetencao);
@@ -489,7 +492,12 @@ TEST(ConamIni, NFSeOfAnAnswerWrittenReadAndWrittenAgain) {
   EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorIssRetido, 2);
   EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorIss, 0);
   EXPECT_EQ(lida.Servico.Valores.IssRetido, stRetencao);
-  EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorServicos, 98);
+  // The amount of the services is VlNFS's, the net amount the one less the ISS withheld,
+  // as the XML reading keeps them.
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, 100);
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorServicos, 100);
+  EXPECT_DOUBLE_EQ(lida.ValoresNfse.ValorLiquidoNfse, 98);
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorTotalNotaFiscal, 100);
   EXPECT_EQ(lida.Numero, "321");
   EXPECT_EQ(lida.InfID.ID, "10A");
   EXPECT_EQ(lida.OptanteSimplesNacional, snSim);
@@ -893,7 +901,8 @@ TEST(ConamAnswers, BatchQueryLoadsTheRecordsIntoTheNotes) {
   ASSERT_EQ(s.c.NotasFiscais().Count(), 2);
   const TNFSe& n = s.c.NotasFiscais().Items(0)->NFSe();
   EXPECT_EQ(n.Numero, "321");
-  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, 980);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, 1000);
+  EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorLiquidoNfse, 980);
   EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIssRetido, 20);
   EXPECT_EQ(n.Servico.Valores.IssRetido, stRetencao);
   EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIss, 0);

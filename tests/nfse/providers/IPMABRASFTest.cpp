@@ -170,7 +170,9 @@ TEST(IPMABRASF, MissingNamespaceOrCredentialsStopBeforeSending) {
     std::string usuario, senha;
     std::vector<std::string> codigos;
   };
-  for (const Caso& k : {Caso{"", "senha", {"X119"}}, Caso{"usuario", " ", {"X120"}}, Caso{"", "", {"X119", "X120"}}}) {
+  // A password the Basic header cannot carry as stated ("ń" is no Windows-1252 letter).
+  for (const Caso& k : {Caso{"", "senha", {"X119"}}, Caso{"usuario", " ", {"X120"}}, Caso{"", "", {"X119", "X120"}},
+                        Caso{"usuario", "se\xC5\x84ha", {"X800"}}}) {
     OpcoesCenario o = IPM204();
     o.WSUser = k.usuario;
     o.WSSenha = k.senha;

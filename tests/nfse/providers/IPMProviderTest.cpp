@@ -352,6 +352,10 @@ TEST(IPM, RequestChecks) {
   Opcoes semSenha;
   semSenha.Versao = "1.01";
   semSenha.WSSenha = "";
+  // A letter the header's code page lacks ("ń"): refused, never sent as another password.
+  Opcoes senhaForaDoAnsi;
+  senhaForaDoAnsi.Versao = "1.01";
+  senhaForaDoAnsi.WSSenha = "se\xC5\x84ha";
   const std::vector<Caso> casos = {
       {"lot query", "", {}, lote, {{"X101", "Número do Protocolo não informado."}}},
       {"rps number", "", {}, rps("", "1"), {{"X102", "Número do RPS não informado."}}},
@@ -377,6 +381,9 @@ TEST(IPM, RequestChecks) {
         {"X110", "Motivo do Cancelamento não informado."}}},
       {"1.01 without user", "1.01", semUsuario, emitir, {{"X119", "Emitente.WSUser não informado."}}},
       {"1.01 without password", "1.01", semSenha, emitir, {{"X120", "Emitente.WSSenha não informada."}}},
+      {"1.01 password the header cannot carry", "1.01", senhaForaDoAnsi, emitir,
+       {{"X800", "Erro de Validação: Emitente.WSSenha tem um caractere que o provedor não recebe como está (o cabeçalho de autenticação "
+                 "só leva os caracteres do WINDOWS-1252); nada foi enviado."}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);

@@ -199,6 +199,7 @@ TEST(ISSCambe, ReaderOfTheMirror) {
       "<ns2:servicoDiscriminacao>Linha um;Linha dois</ns2:servicoDiscriminacao><ns2:servicoValor>200.00</ns2:servicoValor>"
       "<ns2:valorBaseCalculo>180.00</ns2:valorBaseCalculo><ns2:aliquota>0.05</ns2:aliquota><ns2:valorISS>9.00</ns2:valorISS>"
       "<ns2:valorPIS>1.00</ns2:valorPIS><ns2:valorIR>2.00</ns2:valorIR><ns2:ISSRetido>false</ns2:ISSRetido>"
+      "<ns2:valorLiquidoNFSe>197.00</ns2:valorLiquidoNFSe>"
       "<ns2:ISSDevido>5</ns2:ISSDevido><ns2:municipioIncidencia>41-03701</ns2:municipioIncidencia>"
       "<ns2:outrasInformacoes>A;B</ns2:outrasInformacoes>";
   const std::string xml = Resposta("GeracaoNFSeResponse", Espelho("77", demais) + Espelho("78"));
@@ -219,8 +220,12 @@ TEST(ISSCambe, ReaderOfTheMirror) {
   EXPECT_EQ(n.OutrasInformacoes, "A\r\nB");
   EXPECT_DOUBLE_EQ(n.ValoresNfse.Aliquota, 5);
   EXPECT_DOUBLE_EQ(n.Servico.Valores.Aliquota, 5);
+  // The amount of the services is servicoValor; the net amount, in the NFS-e's values as
+  // in the service's, valorLiquidoNFSe.
   EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, 200);
   EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorTotalNotaFiscal, 200);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 197);
+  EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorLiquidoNfse, 197);
   EXPECT_DOUBLE_EQ(n.Servico.Valores.RetencoesFederais, 3);
   EXPECT_EQ(n.Servico.Valores.IssRetido, stNormal);
   EXPECT_EQ(n.Servico.MunicipioIncidencia, 4103701);

@@ -334,8 +334,9 @@ TEST(Prescon, ReaderOfTheNFSeWithEitherHeader) {
     EXPECT_DOUBLE_EQ(v.Aliquota, 2.5);
     EXPECT_DOUBLE_EQ(v.RetencoesFederais, 15);
     EXPECT_EQ(v.IssRetido, stNormal);
-    // The note's total replaces the service value.
-    EXPECT_DOUBLE_EQ(v.ValorServicos, 90);
+    // The amount of the services is DetalhesServico's; the note's net amount is Totais'.
+    EXPECT_DOUBLE_EQ(v.ValorServicos, 100);
+    EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 90);
     EXPECT_DOUBLE_EQ(v.DescontoCondicionado, 1.5);
     EXPECT_DOUBLE_EQ(v.BaseCalculo, 94);
     EXPECT_DOUBLE_EQ(v.ValorIss, 2.35);

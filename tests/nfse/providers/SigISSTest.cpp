@@ -348,16 +348,41 @@ TEST(SigISS, ReaderOfTheFlatNote) {
     EXPECT_EQ(n.Servico.Valores.IssRetido, k.iss);
     EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIssRetido, k.valorRetido);
     EXPECT_DOUBLE_EQ(n.DataEmissao, k.emissao);
+    // "valor" is the amount of the services, "base" the base the document states; the
+    // net amount, which it does not state, is the services' less the withheld ISS.
     EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, 1500);
-    EXPECT_DOUBLE_EQ(n.Servico.Valores.BaseCalculo, 1500);
+    EXPECT_DOUBLE_EQ(n.Servico.Valores.BaseCalculo, 1400);
     EXPECT_DOUBLE_EQ(n.ValoresNfse.BaseCalculo, 1400);
     EXPECT_DOUBLE_EQ(n.Servico.Valores.Aliquota, 2.5);
     EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 1500 - k.valorRetido);
+    EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorLiquidoNfse, 1500 - k.valorRetido);
     EXPECT_EQ(n.Servico.Discriminacao, "Linha 1\r\nLinha 2 com Nota");
     EXPECT_EQ(n.OptanteSimplesNacional, snNao);
     EXPECT_EQ(n.Link, "https://x.teste/n?a=1&b=2");
     EXPECT_EQ(n.Tomador.RazaoSocial, "CLIENTE");
     EXPECT_EQ(n.Prestador.RazaoSocial, "EMPRESA");
+  }
+}
+
+// A note without "base" has the amount of the services as its base, as the layout reads
+// it; one whose "base" is left empty has it too, and says so.
+TEST(SigISS, ReaderOfTheFlatNoteWithoutBase) {
+  struct Caso {
+    const char* base;
+    std::vector<std::string> alertas;
+  } casos[] = {{"", {}}, {"<base></base>", {"Valor ilegível em DadosNota/base da NFS-e 321: \"\" (tomado de valor: 1.500,00)"}}};
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.base);
+    Cenario s(SigISS());
+    TNFSe n;
+    auto leitor = Provedor(s).CriarLeitorXml(n);
+    leitor->Arquivo = std::string("<Resposta><DadosNota><nota>321</nota><ISSRetido>NAO</ISSRetido><valor>1500,00</valor>") +
+                      k.base + "<iss>37,50</iss></DadosNota></Resposta>";
+    leitor->LerXml();
+    leitor->ConcluirAlertasDeValores();
+    EXPECT_DOUBLE_EQ(n.Servico.Valores.BaseCalculo, 1500);
+    EXPECT_DOUBLE_EQ(n.ValoresNfse.BaseCalculo, 1500);
+    EXPECT_EQ(leitor->ListaDeAlertas, k.alertas);
   }
 }
 
