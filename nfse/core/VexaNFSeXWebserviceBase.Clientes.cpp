@@ -488,6 +488,14 @@ bool TVexaNFSeXWebservice::LePaginaHtml() const { return false; }
 
 bool TVexaNFSeXWebservice::SoRespondeDocumentos() const { return false; }
 
+bool TVexaNFSeXWebservice::NaoEncontradoDoServico() const { return false; }
+
+void TVexaNFSeXWebservice::ConferirEndereco() const {
+  if (FStatusHttp != 404 || NaoEncontradoDoServico()) return;
+  throw EVexaNFSeEnderecoSemServico("O endereço " + FPURL + " não é de um serviço da prefeitura: ela respondeu " +
+                                    ResumoRetorno() + ".");
+}
+
 void TVexaNFSeXWebservice::ConferirResposta() const {
   const std::string& r = *FPRetorno;
   if (r.empty()) return;  // nothing came back: said by the send, or a transmit hook took the failure
@@ -828,9 +836,14 @@ std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const 
     EnviarDados(SoapAction);
   } catch (const EVexaNFSeRespostaPrefeitura&) {
     SalvarRetornoWebService(*FPRetorno);  // the fault, kept like any answer
+    ConferirEndereco();  // a fault that came from no service says so
+    throw;
+  } catch (const EVexaNFSeRespostaVazia&) {
+    ConferirEndereco();
     throw;
   }
   SalvarRetornoWebService(*FPRetorno);
+  ConferirEndereco();
   if (LoginRecusado()) {
     FHtmlRetorno.clear();
     return *FPRetorno;
