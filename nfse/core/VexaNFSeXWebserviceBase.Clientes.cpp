@@ -598,7 +598,7 @@ void TVexaNFSeXWebservice::VerificarErroNoRetorno(const TVexaXmlNode& ARaiz) {
     erro = (codigo.empty() ? "999" : codigo) + " - " + (mensagem.empty() ? "Erro Desconhecido." : mensagem);
   else
     erro = LerStr(fault, "Code") + " - " + LerStr(fault, "Reason") + " - " + LerStr(fault, "Detail");
-  throw EVexaNFSeRespostaPrefeitura("Falha informada pela prefeitura" +
+  throw EVexaNFSeFalhaSoap("Falha informada pela prefeitura" +
                                     (FStatusHttp != 0 ? " (HTTP " + std::to_string(FStatusHttp) + ")" : std::string()) +
                                     ": " + VexaStr(erro));
 }
@@ -843,7 +843,10 @@ std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const 
     throw;
   }
   SalvarRetornoWebService(*FPRetorno);
-  ConferirEndereco();
+  // An XML document without a fault (checked as it is taken out, below) is the service's
+  // own answer, whatever its status: the family reads it. Anything else that came with a
+  // 404 came from no service.
+  if (!StringIsXML(*FPRetorno)) ConferirEndereco();
   if (LoginRecusado()) {
     FHtmlRetorno.clear();
     return *FPRetorno;
@@ -854,7 +857,11 @@ std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const 
   try {
     resultado = ExtrairRetorno(*FPRetorno, responseTag);
   } catch (const EVexaXmlException& E) {
+    ConferirEndereco();
     throw EVexaNFSeRespostaPrefeitura(RetornoIlegivel(E));
+  } catch (const EVexaNFSeFalhaSoap&) {
+    ConferirEndereco();  // a fault is no answer of the service
+    throw;
   }
   SalvarRetornoDadosMsg(resultado);
   return resultado;

@@ -325,7 +325,7 @@ public:
   // (EVexaNFSeEnderecoSemServico), whatever came with it.
   virtual bool NaoEncontradoDoServico() const;
   // Raises EVexaNFSeEnderecoSemServico when the last answer was HTTP 404 and the service
-  // never answers so.
+  // never answers so (called where the answer is no document of the service).
   void ConferirEndereco() const;
   // The message of an answer the reading could not parse (AFalha; MensagemRespostaIlegivel):
   // where the answer as received breaks, when it does not parse as a whole; AFalha's own
@@ -547,9 +547,17 @@ public:
   using EVexaNFSeException::EVexaNFSeException;
 };
 
+// A SOAP fault in place of the answer ("Falha informada pela prefeitura ..."): the web
+// server's or the service's word about the request, no answer of the operation.
+class EVexaNFSeFalhaSoap : public EVexaNFSeRespostaPrefeitura {
+public:
+  using EVexaNFSeRespostaPrefeitura::EVexaNFSeRespostaPrefeitura;
+};
+
 // The address answered HTTP 404 where its client's service never does (SOAP and XML
-// services answer at one address, whatever the request): the address names no service,
-// and the request reached none. "O endereço <URL> não é de um serviço da prefeitura: ela
+// services answer at one address, whatever the request), with no answer of the service (a
+// SOAP fault, a page, a text, JSON, nothing): the address names no service, and the request
+// reached none. "O endereço <URL> não é de um serviço da prefeitura: ela
 // respondeu HTTP 404, text/xml, 205 bytes (guardada em <file>)." The operation records it
 // with the catalogue key the address came from.
 class EVexaNFSeEnderecoSemServico : public EVexaNFSeException {
