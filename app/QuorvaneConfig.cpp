@@ -57,6 +57,7 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
                           (arquivo.Aberto() && !comum ? std::string("não é um arquivo comum")
                                                       : vexa::MotivoDoErroDoSistema(arquivo.Erro)));
   const auto ini = vexa::TCatalogoIni::DoArquivoIni(bytes, Regras(AArquivo));
+  c.Arquivo = ini;
   auto ler = [&](const char* sec, const char* key, const std::string& def) {
     return vexa::Trim(ini->ReadString(sec, key, def));
   };
@@ -107,6 +108,26 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
 std::string TQuorvaneConfig::CaminhoArquivoCA(const std::string& APastaPrograma) const {
   if (ArquivoCA.empty() || ArquivoCA.front() == '/') return ArquivoCA;
   return APastaPrograma + ArquivoCA;
+}
+
+void TQuorvaneConfig::ConferirArquivoCA(const std::string& APastaPrograma) const {
+  if (ArquivoCA.empty() || !Arquivo) return;
+  const std::string caminho = CaminhoArquivoCA(APastaPrograma);
+  vexa::TArquivoAberto arquivo(caminho, true);  // a FIFO is not waited on
+  std::string motivo;
+  if (arquivo.Erro == ENOENT)
+    motivo = "que não existe";
+  else if (arquivo.Erro == EISDIR || (arquivo.Aberto() && S_ISDIR(arquivo.Stat.st_mode)))
+    motivo = "que é uma pasta, não um arquivo";
+  else if (!arquivo.Aberto())
+    motivo = "que não pode ser lido (" + vexa::MotivoDoErroDoSistema(arquivo.Erro) + ")";
+  else if (!S_ISREG(arquivo.Stat.st_mode))
+    motivo = "que não é um arquivo comum";
+  if (motivo.empty()) return;
+  Arquivo->RecusarValor("HTTPS", "ArquivoCA",
+                        "a chave ArquivoCA da seção [HTTPS] nomeia o arquivo " + caminho + ", " + motivo +
+                            "; ela leva o arquivo PEM das autoridades certificadoras em que o emissor confia além " +
+                            "das do sistema (um caminho relativo é na pasta do programa), ou fica vazia");
 }
 
 }  // namespace quorvane

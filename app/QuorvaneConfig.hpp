@@ -45,7 +45,12 @@
 // stand for the branch's city name and state, lower-case.
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace vexa {
+class TCatalogoIni;
+}
 
 namespace quorvane {
 
@@ -77,8 +82,16 @@ struct TQuorvaneConfig {
   std::string PercentualTributosEstaduais;
   std::string PercentualTributosMunicipais;
 
+  // The file as read (null without one): a value is refused naming its line.
+  std::shared_ptr<const vexa::TCatalogoIni> Arquivo;
+
   // ArquivoCA as a path: a relative one is in APastaPrograma (ending in '/'); empty: none.
   std::string CaminhoArquivoCA(const std::string& APastaPrograma) const;
+  // Refuses an ArquivoCA that names no file that can be read (missing, a folder, not
+  // readable), as a line of the file is refused: "Não foi possível usar o arquivo de
+  // configuração <arquivo>: linha N ("ArquivoCA=..."): a chave ArquivoCA da seção [HTTPS]
+  // nomeia o arquivo <caminho>, que ...". Throws vexa::EVexaDFeException.
+  void ConferirArquivoCA(const std::string& APastaPrograma) const;
 
   // Reads the file; a missing file gives the defaults. Throws vexa::Exception when the
   // file may be read or written by others than its owner, or cannot be read, or holds a

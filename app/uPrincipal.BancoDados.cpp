@@ -154,6 +154,8 @@ bool TfrmPrincipal::pConectBD() {
   TQuorvaneConfig config;
   try {
     config = TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig);
+    // A CA file that is not there is named here, before anything goes out.
+    config.ConferirArquivoCA(FPastaPrograma);
   } catch (const std::exception& e) {
     FalhaNaPartida(e.what());
     return false;

@@ -122,6 +122,8 @@ bool ComCodigo(const TNFSeEventoCollection& AErros, const std::function<bool(con
 // outcome is open. A server's failure (HTTP 5xx) is no refusal, whatever message comes
 // with it: the service may have issued before it failed.
 bool EnvioIncerto(const TNFSeWebserviceResponse& AResposta) {
+  // An address that answered as no service does: the request reached none.
+  if (AResposta.EnderecoSemServico) return false;
   const TNFSeEventoCollection& AErros = AResposta.Erros();
   const bool recusa = AResposta.StatusHttp < 500 &&
                       ComCodigo(AErros, [](const std::string& c) { return !c.empty() && c[0] != 'X'; });
@@ -509,12 +511,18 @@ bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps,
   FNumeroNFSeNota.clear();
   FDataRpsNota = TVexaDbValue::Null();
   FLoteNota = 0;
+  // Only read here: whatever stops the run (a column that cannot be read, as a lot number
+  // with decimals) leaves the note as it was, and the failure handler says so.
+  FEstadoEnvio = TEstadoEnvio::Preparando;
   if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
   TVexaDbParams p{TVexaDbValue::Integer(vNotaServico)};
   if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
   Sql = ComandoSqlCiclo(TComandoCiclo::SituacaoRps, Profissional());
   const TVexaDbResult r = DataBase->Query(Sql, p);
-  if (r.Empty()) return false;
+  if (r.Empty()) {
+    FEstadoEnvio = TEstadoEnvio::Nenhum;
+    return false;
+  }
   FNotaExiste = true;
   AProtocolo = TextoDaColuna(r, 0, "ASSINATURA");
   ARps = TextoDaColuna(r, 0, "NumeroRPS");
@@ -541,6 +549,7 @@ bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps,
     vCod_comanda_fechado = r.Field(0, "COD_COMANDA_FECH").AsInt32();
   FLoteNota = r.Field(0, "NUMERO_LOTE").AsInteger();
   LerRegistroEnvio();
+  FEstadoEnvio = TEstadoEnvio::Nenhum;
   return FSituacaoNota == "2";
 }
 
@@ -939,6 +948,22 @@ void TfrmPrincipal::ConcluirMarcaEnvio() {
     return;
   // Refused: nothing of this send is held by the municipality.
   DesfazerMarcaEnvio();
+  if (emite.EnderecoSemServico)
+    AdicionarLog("A nota " + IntToStr(vNotaServico) + " não chegou a um serviço da prefeitura (o endereço do " +
+                 "catálogo de municípios não é de um serviço dela, acima): ela continua como estava, sem a marca de " +
+                 "envio. Corrija o endereço e execute de novo.");
+}
+
+bool TfrmPrincipal::ConsultaSemServico(const TNFSeWebserviceResponse& AResposta, const std::string& AObjeto) {
+  if (!AResposta.EnderecoSemServico) return false;
+  // Waiting changes nothing: the address is what is wrong.
+  FErroSemEspera = true;
+  AdicionarLog("A consulta d" + AObjeto + " não chegou a um serviço da prefeitura (o endereço do catálogo de " +
+               "municípios não é de um serviço dela, acima): a nota " + IntToStr(vNotaServico) + " continua marcada " +
+               "como enviada. Corrija o endereço e execute de novo: a nota será consultada antes de qualquer novo " +
+               "envio.");
+  GravarArquivoLog();
+  return true;
 }
 
 void TfrmPrincipal::DesfazerMarcaEnvio() {
@@ -1015,6 +1040,9 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, TIden
     Encerrar(4000);
     return false;
   }
+  if (ConsultaSemServico(*resposta, ACiclo.Conferencia == TConsultaEnviada::LoteComRps ? "o lote " + ARps
+                                                                                     : "o RPS " + ARps))
+    return false;
   if (ConsultaRecusadaPeloSchema(*resposta, "o RPS " + ARps)) {
     GravarArquivoLog();
     return false;
@@ -1051,6 +1079,7 @@ bool TfrmPrincipal::RpsRecebido(const std::string& ARps) {
   const int64_t rps = StrToInt64Def(Trim(ARps), 0);
   if (!seq.Sucesso || seq.Erros().Count() > 0) {
     ListaDeErros(seq.Erros());
+    if (ConsultaSemServico(seq, "o último RPS recebido")) return true;
     AdicionarLog("Não foi possível confirmar se a prefeitura recebeu o RPS " + ARps + kAguardando);
     return true;
   }
@@ -1334,6 +1363,11 @@ void TfrmPrincipal::ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const TId
   if (!Emitida()) ConfirmarNFSeDaNota(*resposta);
   const bool emitida = Emitida();
   ExecucaoComSucesso = resposta->Sucesso || emitida;
+  if (!emitida && ConsultaSemServico(*resposta, ACiclo.Consulta == TConsultaEnviada::Lote
+                                                    ? "o protocolo " + vProtocolo
+                                                    : ACiclo.Consulta == TConsultaEnviada::LoteComRps ? "o lote " + ARps
+                                                                                                     : "o RPS " + ARps))
+    return;
   if (!emitida && ConsultaRecusadaPeloSchema(*resposta, ACiclo.Consulta == TConsultaEnviada::Lote
                                                             ? "o protocolo " + vProtocolo
                                                             : "o RPS " + ARps)) {

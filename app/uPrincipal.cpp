@@ -333,7 +333,8 @@ void TfrmPrincipal::FalhaNaPartida(const std::string& AMensagem) {
   // outcome and the log file has the entry even if the dialog is never closed.
   FJanela.SetBanner(kBannerErro);
   FJanela.AppendLog("ERRO");
-  FJanela.AppendLog(UmaLinha(MascararSegredos(AMensagem)));
+  // Said once on the console, where the dialog is a text too.
+  FJanela.AppendLogDoDialogo(UmaLinha(MascararSegredos(AMensagem)), AMensagem);
   // The start-up reads only: the note is as it was, whatever stopped it.
   if (vNotaServico > 0)
     FJanela.AppendLog(MsgNadaEnviado());

@@ -762,6 +762,9 @@ private:
   // The banner of a note left waiting, and the lines of a note untouched or waiting, by
   // the route.
   const char* BannerAguardando() const;
+  // A query whose address answered as no service does (AObjeto: "o RPS 1001"): said, the
+  // run ends in error (the note stays marked as sent); false for any other answer.
+  bool ConsultaSemServico(const vexa::TNFSeWebserviceResponse& AResposta, const std::string& AObjeto);
   std::string MsgNadaEnviado() const;
   std::string MsgAguardando() const;
   // "o lote 1016" of the send being followed ("o protocolo ..." without a lot number).

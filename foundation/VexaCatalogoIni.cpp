@@ -460,6 +460,12 @@ bool TCatalogoIni::ValueExists(std::string_view Section, std::string_view Ident)
   return s != nullptr && FindKey(*s, Ident) != nullptr;
 }
 
+uint32_t TCatalogoIni::LinhaDoValor(std::string_view Section, std::string_view Ident) const {
+  const TSection* s = FindSection(Section);
+  const TKey* k = s == nullptr ? nullptr : FindKey(*s, Ident);
+  return k == nullptr ? 0 : k->Linha;
+}
+
 std::string TCatalogoIni::ReadString(std::string_view Section, std::string_view Ident,
                                      std::string_view Default) const {
   const TSection* s = FindSection(Section);

@@ -82,6 +82,9 @@ public:
 
   bool SectionExists(std::string_view Section) const;
   bool ValueExists(std::string_view Section, std::string_view Ident) const;
+  // The line of the text (or of the lines given, counted from 1) that holds Ident of
+  // Section; 0 when either is absent.
+  uint32_t LinhaDoValor(std::string_view Section, std::string_view Ident) const;
   // The value (UTF-8) of Ident in Section, or Default when either is absent.
   std::string ReadString(std::string_view Section, std::string_view Ident, std::string_view Default = {}) const;
   // The keys of Section as written, in the order of the text; empty when it is absent.

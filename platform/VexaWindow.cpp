@@ -154,7 +154,23 @@ void TConsoleWindow::AppendLog(const std::string& AText) {
 }
 
 void TConsoleWindow::ShowMessage(const std::string& AText) {
-  FErr << ScreenText(AText) << '\n' << std::flush;
+  std::string text = ScreenText(AText);
+  if (!FDialogoEscrito.empty() && text.rfind(FDialogoEscrito, 0) == 0) {
+    // Written already: only what follows it, past the breaks that part them.
+    text.erase(0, std::min(text.find_first_not_of('\n', FDialogoEscrito.size()), text.size()));
+    FDialogoEscrito.clear();
+    if (text.empty()) return;
+  }
+  FErr << text << '\n' << std::flush;
+}
+
+void TConsoleWindow::AppendLogDoDialogo(const std::string& ALinha, const std::string& ADialogo) {
+  if (FHasLog || !FLog.empty()) FLog += '\n';
+  FLog += ScreenText(ALinha);
+  FHasLog = true;
+  FDialogoEscrito = ScreenText(ADialogo);
+  FOut << std::flush;  // what the log wrote before it, first
+  FErr << FDialogoEscrito << '\n' << std::flush;
 }
 
 void TConsoleWindow::ProcessMessages() { FOut.flush(); }

@@ -39,6 +39,12 @@ public:
   // dialog of the program tells of a problem: the window shows it with the error icon,
   // over the window.
   virtual void ShowMessage(const std::string& AText) = 0;
+  // The log line of a failure (ALinha) that the dialog shown next tells in full (ADialogo,
+  // which ShowMessage then gets, alone or followed by more): the window appends ALinha to
+  // the log as any line. The console form keeps ALinha in the log but writes it to the
+  // screen once: ADialogo goes to standard error, where its dialogs go, in its place among
+  // the log's lines, and that dialog then writes only what follows ADialogo.
+  virtual void AppendLogDoDialogo(const std::string& ALinha, const std::string& /*ADialogo*/) { AppendLog(ALinha); }
   // Lets the window repaint and handle pending events.
   virtual void ProcessMessages() = 0;
 
@@ -74,6 +80,7 @@ public:
   }
   std::string LogText() const override { return FLog; }
   void ShowMessage(const std::string& AText) override;
+  void AppendLogDoDialogo(const std::string& ALinha, const std::string& ADialogo) override;
   void ProcessMessages() override;
   void StartTimer(int64_t AIntervalMs, std::function<void()> AOnTimer) override;
   void StopTimer() override;
@@ -91,6 +98,8 @@ private:
   bool FBannerShown = false;
   std::string FLog;
   bool FHasLog = false;
+  // A dialog's text already written among the log's lines (AppendLogDoDialogo).
+  std::string FDialogoEscrito;
   std::function<void()> FOnTimer;
   int64_t FInterval = 0;
   bool FTerminated = false;

@@ -292,7 +292,10 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
       r.StatusHttp = Cliente->StatusHttp();
     }
     r.Sucesso = false;
-    RegistrarFalhaDaChamada(r, E);
+    if (const auto* semServico = dynamic_cast<const EVexaNFSeEnderecoSemServico*>(&E))
+      RegistrarEnderecoSemServico(r, p.Metodo, semServico->what());
+    else
+      RegistrarFalhaDaChamada(r, E);
   }
 
   if (!r.Sucesso) {

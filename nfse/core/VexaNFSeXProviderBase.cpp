@@ -10,6 +10,7 @@
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -245,6 +246,18 @@ std::string CorrecaoCatalogo(const TConfigGeral& g, std::string_view ALinha, std
 
 std::string PrefixoAmbiente(TVexaTipoAmbiente AAmbiente) { return AAmbiente == taHomologacao ? "Hom" : "Pro"; }
 
+// The catalogue key of AMetodo's own address, without the environment's prefix: the one
+// whose address field EnderecoDoMetodo reads ("Recepcionar", "GerarNFSe"); empty for an
+// operation without an address.
+std::string_view ChaveDoMetodo(TMetodo AMetodo) {
+  for (const auto& campo : CamposEnderecoWebservice()) {
+    TWebserviceInfo w;
+    w.*campo.Campo = "*";
+    if (TVexaNFSeXProvider::EnderecoDoMetodo(w, AMetodo) == "*") return campo.Nome;
+  }
+  return {};
+}
+
 // Whether AChave is an operation's address of the address set.
 bool EnderecoDeOperacao(std::string_view AChave) {
   for (const auto& campo : CamposEnderecoWebservice())
@@ -317,14 +330,10 @@ TFaltaCatalogo TVexaNFSeXProvider::FaltaEnderecoCatalogo(TMetodo AMetodo) const 
   const std::string provedor = ProvedorToStr(FConfigGeral->Provedor);
   std::string chaves = prefixo + "Recepcionar";
   std::string linha = prefixo + "Recepcionar=<endereço do serviço>";
-  // The key of the operation: the one whose address field EnderecoDoMetodo reads.
-  const auto& campos = CamposEnderecoWebservice();
-  for (size_t i = 1; i < campos.size(); ++i) {
-    TWebserviceInfo w;
-    w.*campos[i].Campo = "*";
-    if (EnderecoDoMetodo(w, AMetodo) != "*") continue;
-    chaves += " ou " + prefixo + std::string(campos[i].Nome);
-    linha += "\" (todas as operações) ou \"" + prefixo + std::string(campos[i].Nome) + "=<endereço da operação>";
+  const std::string_view propria = ChaveDoMetodo(AMetodo);
+  if (!propria.empty() && propria != "Recepcionar") {
+    chaves += " ou " + prefixo + std::string(propria);
+    linha += "\" (todas as operações) ou \"" + prefixo + std::string(propria) + "=<endereço da operação>";
   }
   // The keys go where the message of the missing address names the environment.
   const std::string_view semURL = amb == taHomologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO;
@@ -332,6 +341,26 @@ TFaltaCatalogo TVexaNFSeXProvider::FaltaEnderecoCatalogo(TMetodo AMetodo) const 
   return {std::string(semURL.substr(0, virgula)) + " do provedor " + provedor + " no catálogo de municípios (chave " +
               chaves + ")" + std::string(semURL.substr(virgula)),
           CorrecaoCatalogo(*FConfigGeral, linha, provedor, FConfigGeral->Provedor == proPadraoNacional), true};
+}
+
+void TVexaNFSeXProvider::RegistrarEnderecoSemServico(TNFSeWebserviceResponse& Response, TMetodo AMetodo,
+                                                     const std::string& AMensagem) const {
+  const auto catalogo = CatalogoDaConfiguracao(FAOwner->Configuracoes());
+  const TOrigemCatalogo origem =
+      OrigemDoEndereco(*catalogo, FConfigGeral->CodIBGE, ProvedorToStr(FConfigGeral->Provedor), FConfigGeral->Provedor,
+                       AmbienteComponente() == taHomologacao, ChaveDoMetodo(AMetodo));
+  const std::string onde = "a chave " + origem.Chave + " da seção [" + origem.Secao + "]";
+  const std::string fonte = catalogo->Origem().empty() ? std::string("catálogo de municípios") : catalogo->Origem();
+  Response.EnderecoSemServico = true;
+  TNFSeEventoCollectionItem& erro = Response.Erros().New();
+  erro.Codigo = std::string(Cod999);
+  erro.Descricao = VexaStr(AMensagem + " O endereço vem d" + onde +
+                           (origem.Linha > 0 ? ", linha " + std::to_string(origem.Linha) + "," : std::string()) +
+                           " do " + fonte + ": a prefeitura não recebeu nada por ele.");
+  erro.Correcao = VexaStr("Confira com a prefeitura (ou o provedor) o endereço do serviço e corrija " + onde +
+                          " no catálogo de municípios da instalação (" + std::string(kCatalogoNFSeResourceName) +
+                          ".ini): tudo o que a linha tem depois de \"=\" faz parte do endereço, também um \";\" e o " +
+                          "que vem depois dele.");
 }
 
 std::string TVexaNFSeXProvider::MensagemChaveCatalogo(std::string_view AChave, std::string_view AProvedor) const {

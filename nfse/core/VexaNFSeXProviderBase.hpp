@@ -138,6 +138,11 @@ public:
   // com a Prefeitura ou Provedor.", to be added in the municipality's section or the
   // provider's.
   TFaltaCatalogo FaltaEnderecoCatalogo(TMetodo AMetodo) const;
+  // An address of AMetodo that answered as no service does (EVexaNFSeEnderecoSemServico,
+  // AMensagem): X999 with the message and the catalogue key, section and line the address
+  // came from, and the correction naming them; EnderecoSemServico set.
+  void RegistrarEnderecoSemServico(TNFSeWebserviceResponse& Response, TMetodo AMetodo,
+                                   const std::string& AMensagem) const;
 
   // ---- Addresses, namespaces and schemas
   // The address of the operation in the environment of the component's

@@ -476,6 +476,14 @@ bool TVexaNFSeXWebservice::LeJson() const { return true; }
 
 bool TVexaNFSeXWebservice::SoRespondeDocumentos() const { return false; }
 
+bool TVexaNFSeXWebservice::NaoEncontradoDoServico() const { return false; }
+
+void TVexaNFSeXWebservice::ConferirEndereco() const {
+  if (FStatusHttp != 404 || NaoEncontradoDoServico()) return;
+  throw EVexaNFSeEnderecoSemServico("O endereço " + FPURL + " não é de um serviço da prefeitura: ela respondeu " +
+                                    ResumoRetorno() + ".");
+}
+
 void TVexaNFSeXWebservice::ConferirResposta() const {
   const std::string& r = *FPRetorno;
   if (r.empty()) return;  // nothing came back: said by the send, or a transmit hook took the failure
@@ -581,7 +589,7 @@ void TVexaNFSeXWebservice::VerificarErroNoRetorno(const TVexaXmlNode& ARaiz) {
     erro = (codigo.empty() ? "999" : codigo) + " - " + (mensagem.empty() ? "Erro Desconhecido." : mensagem);
   else
     erro = LerStr(fault, "Code") + " - " + LerStr(fault, "Reason") + " - " + LerStr(fault, "Detail");
-  throw EVexaNFSeRespostaPrefeitura("Falha informada pela prefeitura" +
+  throw EVexaNFSeFalhaSoap("Falha informada pela prefeitura" +
                                     (FStatusHttp != 0 ? " (HTTP " + std::to_string(FStatusHttp) + ")" : std::string()) +
                                     ": " + VexaStr(erro));
 }
@@ -819,9 +827,17 @@ std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const 
     EnviarDados(SoapAction);
   } catch (const EVexaNFSeRespostaPrefeitura&) {
     SalvarRetornoWebService(*FPRetorno);  // the fault, kept like any answer
+    ConferirEndereco();  // a fault that came from no service says so
+    throw;
+  } catch (const EVexaNFSeRespostaVazia&) {
+    ConferirEndereco();
     throw;
   }
   SalvarRetornoWebService(*FPRetorno);
+  // An XML document without a fault (checked as it is taken out, below) is the service's
+  // own answer, whatever its status: the family reads it. Anything else that came with a
+  // 404 came from no service.
+  if (!StringIsXML(*FPRetorno)) ConferirEndereco();
   if (LoginRecusado()) {
     FHtmlRetorno.clear();
     return *FPRetorno;
@@ -832,7 +848,11 @@ std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const 
   try {
     resultado = ExtrairRetorno(*FPRetorno, responseTag);
   } catch (const EVexaXmlException& E) {
+    ConferirEndereco();
     throw EVexaNFSeRespostaPrefeitura(RetornoIlegivel(E));
+  } catch (const EVexaNFSeFalhaSoap&) {
+    ConferirEndereco();  // a fault is no answer of the service
+    throw;
   }
   SalvarRetornoDadosMsg(resultado);
   return resultado;

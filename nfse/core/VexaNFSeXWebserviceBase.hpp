@@ -324,6 +324,13 @@ public:
   // Whether the service answers only with XML or JSON documents, so that a page or a
   // text is no answer of it. False here: the family's reader takes them.
   virtual bool SoRespondeDocumentos() const;
+  // Whether HTTP 404 can be an answer of the service itself (a REST resource it does not
+  // have). False here: an address answered with 404 names no service
+  // (EVexaNFSeEnderecoSemServico), whatever came with it.
+  virtual bool NaoEncontradoDoServico() const;
+  // Raises EVexaNFSeEnderecoSemServico when the last answer was HTTP 404 and the service
+  // never answers so (called where the answer is no document of the service).
+  void ConferirEndereco() const;
   // The message of an answer the reading could not parse (AFalha; MensagemRespostaIlegivel):
   // where the answer as received breaks, when it does not parse as a whole; AFalha's own
   // fault otherwise, as that of a document the answer carries.
@@ -495,6 +502,8 @@ public:
                            const std::string& AMimeType);
   std::string DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
                               const std::string& SoapHeader, const std::vector<std::string>& Namespaces) override;
+  // A REST service says "not found" of a resource with HTTP 404.
+  bool NaoEncontradoDoServico() const override { return true; }
 };
 
 // {"xml": "<message>", "usuario": "<WSUser>", "senha": "<WSSenha>"}; the message loses
@@ -505,6 +514,7 @@ public:
                             const std::string& AMimeType);
   std::string DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
                               const std::string& SoapHeader, const std::vector<std::string>& Namespaces) override;
+  bool NaoEncontradoDoServico() const override { return true; }
 };
 
 // Multipart form with the parts login, senha and f1 (the XML file).
@@ -538,6 +548,24 @@ protected:
 // does not parse). The operation records the message as it stands: it names what came
 // back, never a failure of the connection. The answer itself is in the saved files.
 class EVexaNFSeRespostaPrefeitura : public EVexaNFSeException {
+public:
+  using EVexaNFSeException::EVexaNFSeException;
+};
+
+// A SOAP fault in place of the answer ("Falha informada pela prefeitura ..."): the web
+// server's or the service's word about the request, no answer of the operation.
+class EVexaNFSeFalhaSoap : public EVexaNFSeRespostaPrefeitura {
+public:
+  using EVexaNFSeRespostaPrefeitura::EVexaNFSeRespostaPrefeitura;
+};
+
+// The address answered HTTP 404 where its client's service never does (SOAP and XML
+// services answer at one address, whatever the request), with no answer of the service (a
+// SOAP fault, a page, a text, JSON, nothing): the address names no service, and the request
+// reached none. "O endereço <URL> não é de um serviço da prefeitura: ela
+// respondeu HTTP 404, text/xml, 205 bytes (guardada em <file>)." The operation records it
+// with the catalogue key the address came from.
+class EVexaNFSeEnderecoSemServico : public EVexaNFSeException {
 public:
   using EVexaNFSeException::EVexaNFSeException;
 };

@@ -68,6 +68,7 @@ void TNFSeWebserviceResponse::Clear() {
   nSeqEvento = 0;
   HtmlRetorno.clear();
   StatusHttp = 0;
+  EnderecoSemServico = false;
   ResumoRetorno.clear();
   EsvaziarDoFim(*FErros);
   EsvaziarDoFim(*FAlertas);

@@ -190,6 +190,9 @@ public:
   // The HTTP status of the answer (0 when no exchange took place or its transport gives
   // none), for the answer step to say what came back.
   int StatusHttp = 0;
+  // The address of the operation answered HTTP 404 where its service never does: the
+  // request reached no service (the catalogue's address is wrong; the error item names it).
+  bool EnderecoSemServico = false;
   // What came back, as the client names it ("HTTP 200, text/xml, 90 bytes (guardada em
   // <file>)"); empty when no exchange took place. An answer step that cannot read the
   // answer says it with its message.

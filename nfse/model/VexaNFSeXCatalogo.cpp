@@ -103,25 +103,39 @@ const std::string& TEnderecosAmbiente::Get(std::string_view Sufixo) const {
 
 namespace {
 
+// The key of Section that gives the address of the operation ASufixo: its own, when
+// Section has it (even empty), else the reception address's.
+std::string ChaveDoEndereco(const TCatalogoNFSe& c, std::string_view Section, const std::string& Prefixo,
+                            std::string_view ASufixo) {
+  const std::string propria = Prefixo + std::string(ASufixo);
+  return c.ValueExists(Section, propria) ? propria : Prefixo + std::string(SufixosEnderecoCatalogo()[0]);
+}
+
 // Every address of one environment ("Pro" or "Hom") from Section: an absent
 // operation key takes the reception address; a key present but empty stays empty.
 void LerEnderecos(const TCatalogoNFSe& c, std::string_view Section, const std::string& Prefixo,
                   TEnderecosAmbiente& e) {
   const auto& sufixos = SufixosEnderecoCatalogo();
-  e.Endereco[0] = c.ReadString(Section, Prefixo + std::string(sufixos[0]));
-  for (size_t i = 1; i < sufixos.size(); ++i)
-    e.Endereco[i] = c.ReadString(Section, Prefixo + std::string(sufixos[i]), e.Endereco[0]);
+  for (size_t i = 0; i < sufixos.size(); ++i)
+    e.Endereco[i] = c.ReadString(Section, ChaveDoEndereco(c, Section, Prefixo, sufixos[i]));
+}
+
+// The section whose addresses an environment takes: the municipality's (M) when it has
+// its own reception address, the provider's (P) otherwise and under the national standard.
+std::string_view SecaoDosEnderecos(const TCatalogoNFSe& c, std::string_view M, std::string_view P,
+                                   const std::string& Prefixo, bool PadraoNacional) {
+  if (PadraoNacional || c.ReadString(M, Prefixo + std::string(SufixosEnderecoCatalogo()[0])).empty()) return P;
+  return M;
 }
 
 void LerAmbiente(const TCatalogoNFSe& c, std::string_view M, std::string_view P, const std::string& Prefixo,
                  bool PadraoNacional, TEnderecosAmbiente& e) {
-  LerEnderecos(c, M, Prefixo, e);
+  LerEnderecos(c, SecaoDosEnderecos(c, M, P, Prefixo, PadraoNacional), Prefixo, e);
   e.LinkURL = c.ReadString(M, Prefixo + "LinkURL");
   e.XMLNameSpace = c.ReadString(M, Prefixo + "XMLNameSpace");
   e.NameSpace = c.ReadString(M, Prefixo + "NameSpace");
   e.SoapAction = c.ReadString(M, Prefixo + "SoapAction");
 
-  if (e.Endereco[0].empty() || PadraoNacional) LerEnderecos(c, P, Prefixo, e);
   if (e.LinkURL.empty() || PadraoNacional) e.LinkURL = c.ReadString(P, Prefixo + "LinkURL");
   if (e.XMLNameSpace.empty()) e.XMLNameSpace = c.ReadString(P, Prefixo + "XMLNameSpace");
   if (e.NameSpace.empty()) e.NameSpace = c.ReadString(P, Prefixo + "NameSpace");
@@ -138,6 +152,16 @@ TServicosCatalogo LerServicosCatalogo(const TCatalogoNFSe& Catalogo, std::string
   LerAmbiente(Catalogo, CodIBGE, xProvedor, "Hom", nacional, r.Homologacao);
   r.Params = Catalogo.ReadString(CodIBGE, "Params");
   if (r.Params.empty()) r.Params = Catalogo.ReadString(xProvedor, "Params");
+  return r;
+}
+
+TOrigemCatalogo OrigemDoEndereco(const TCatalogoNFSe& Catalogo, std::string_view CodIBGE, std::string_view xProvedor,
+                                 TnfseProvedor Provedor, bool AHomologacao, std::string_view ASufixo) {
+  const std::string prefixo = AHomologacao ? "Hom" : "Pro";
+  TOrigemCatalogo r;
+  r.Secao = std::string(SecaoDosEnderecos(Catalogo, CodIBGE, xProvedor, prefixo, Provedor == proPadraoNacional));
+  r.Chave = ChaveDoEndereco(Catalogo, r.Secao, prefixo, ASufixo);
+  r.Linha = Catalogo.LinhaDoValor(r.Secao, r.Chave);
   return r;
 }
 

@@ -109,4 +109,17 @@ struct TServicosCatalogo {
 TServicosCatalogo LerServicosCatalogo(const TCatalogoNFSe& Catalogo, std::string_view CodIBGE,
                                       std::string_view xProvedor, TnfseProvedor Provedor);
 
+// Where a value of the catalogue is: its section and key as the catalogue names them,
+// and the line that holds it (0: none, as for an address no key gives).
+struct TOrigemCatalogo {
+  std::string Secao;
+  std::string Chave;
+  uint32_t Linha = 0;
+};
+
+// The section and key that give the address of the operation ASufixo ("Recepcionar",
+// "GerarNFSe") in one environment, by the rules of LerServicosCatalogo.
+TOrigemCatalogo OrigemDoEndereco(const TCatalogoNFSe& Catalogo, std::string_view CodIBGE, std::string_view xProvedor,
+                                 TnfseProvedor Provedor, bool AHomologacao, std::string_view ASufixo);
+
 }  // namespace vexa
