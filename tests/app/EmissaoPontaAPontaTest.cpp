@@ -1539,12 +1539,13 @@ TEST(PontaAPonta, TheAnswersSavedAreTheAnswersTheMunicipalitySent) {
   }
 }
 
-// A catalogue address that leads a name whose service answers in XML to another service (the national
-// service's, which answers a path it does not serve with 404 and its JSON message): the
-// answer is no XML of the municipality's service at all, so it is said invalid, with what
-// came (status, type, size) and the file it was saved in, never "XML mal formado na linha 1,
-// coluna 1"; the note waits, as for any answer that is not the service's.
-TEST(PontaAPonta, AJsonErrorAnswerToAnXmlServiceIsAnInvalidAnswer) {
+// A catalogue address that leads a name whose service answers in XML to another service (the
+// national service's, which answers a path it does not serve with 404 and its JSON message):
+// the answer is no XML of the municipality's service at all, so it is never "XML mal formado
+// na linha 1, coluna 1"; a 404 that carries no answer of the service says the address is
+// none of the municipality's, with what came (status, type, size) and the file it was saved
+// in; the note stays as it was, not waiting.
+TEST(PontaAPonta, AJson404AnswerToAnXmlServiceNamesTheAddress) {
   QV_REQUIRE_FAMILIAS();
   // Every name whose service answers in XML (IPM's takes JSON "retorno" objects).
   for (const char* provedor : kNomesNacionais) {
@@ -1567,14 +1568,15 @@ TEST(PontaAPonta, AJsonErrorAnswerToAnXmlServiceIsAnInvalidAnswer) {
         json = testsupport::ReadFile(f.path());
       }
     ASSERT_FALSE(arquivo.empty()) << "the answer is in no file as it came";
-    const std::string linha = "Mensagem: Resposta inválida da prefeitura: HTTP 404, application/json, " +
-                              std::to_string(json.size()) + " bytes (guardada em " + arquivo + ")\n";
+    const std::string linha = " não é de um serviço da prefeitura: ela respondeu HTTP 404, application/json, " +
+                              std::to_string(json.size()) + " bytes (guardada em " + arquivo + ").";
     EXPECT_NE(e.memo.find(linha), std::string::npos) << linha << e.memo;
+    EXPECT_NE(e.memo.find("/SefinNacional/"), std::string::npos) << e.memo;
     EXPECT_EQ(e.memo.find("Resposta ilegível"), std::string::npos) << e.memo;
     EXPECT_EQ(e.memo.find("XML mal formado"), std::string::npos) << e.memo;
-    ConferirLinhaDoGuia("Resposta inválida da prefeitura: HTTP 500", e.memo);
-    EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2") << e.memo;
-    EXPECT_EQ(e.banner, quorvane::kBannerAguardando) << e.memo;
+    ConferirLinhaDoGuia("O endereço ... não é de um serviço da prefeitura", e.memo);
+    EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "<NULL>") << e.memo;
+    EXPECT_EQ(e.banner, quorvane::kBannerErro) << e.memo;
   }
 }
 

@@ -739,6 +739,40 @@ TEST(WebserviceBase, UnreadableAnswerNamesWhatCameAndItsSavedFile) {
   }
 }
 
+// A client whose service answers in XML only (LeJson false) takes a JSON document, at any
+// status but a 404 (an address of no service), for no answer of its service: "Resposta
+// inválida", saying what came; a client that reads JSON leaves it to its reader.
+TEST(WebserviceBase, JsonToAServiceThatAnswersInXmlIsAnInvalidAnswer) {
+  struct SoXml : Cliente<TVexaNFSeXWebserviceSoap11> {
+    using Cliente::Cliente;
+    bool LeJson() const override { return false; }
+  };
+  const std::string json = "{\"erro\":\"indisponivel\"}";
+  for (const int status : {200, 500}) {
+    SCOPED_TRACE(status);
+    Ambiente a;
+    a.http->Responder(ComTipo(status, json, "application/json"));
+    SoXml c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+    c.SetPath(a.dir.str());
+    c.Caminho = {"Msg"};
+    const std::string msg =
+        testsupport::MessageOf<EVexaNFSeRespostaPrefeitura>([&] { c.RecepcionarSincrono("", "<l/>"); });
+    EXPECT_EQ(msg, "Resposta inválida da prefeitura: HTTP " + std::to_string(status) + ", application/json, " +
+                       std::to_string(json.size()) + " bytes");
+  }
+  Ambiente a;
+  a.http->Responder(ComTipo(200, json, "application/json"));
+  Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+  c.Caminho = {"Msg"};
+  std::string msg;
+  try {
+    c.RecepcionarSincrono("", "<l/>");
+  } catch (const std::exception& e) {
+    msg = e.what();
+  }
+  EXPECT_EQ(msg.find("Resposta inválida"), std::string::npos) << msg;
+}
+
 // The answer saved for support is the answer as it came, byte for byte, whatever it is:
 // text that is no XML, a document declared in another encoding than UTF-8 (which reads,
 // and stays well-formed as saved), a page of another kind.
