@@ -62,6 +62,8 @@ inline constexpr const char* kBannerEmitida = "NFS-e emitida";
 inline constexpr const char* kBannerErro = "Erro — veja abaixo";
 inline constexpr const char* kBannerAguardando = "Aguardando a prefeitura: execute novamente mais tarde";
 inline constexpr const char* kBannerAguardandoNacional = "Aguardando o serviço nacional: execute novamente mais tarde";
+// The end of the log lines that say the note waits.
+inline constexpr const char* kAguardando = ": a nota continua aguardando; execute o envio de novo mais tarde.";
 // A note that an earlier run issued: nothing to do.
 inline constexpr const char* kBannerJaEmitida = "NFS-e já emitida";
 inline constexpr const char* kBannerOutraExecucao = "Outra execução está enviando esta nota: nada foi feito";
