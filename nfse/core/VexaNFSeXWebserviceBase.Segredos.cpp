@@ -28,8 +28,6 @@ namespace {
 
 constexpr std::string_view kMascara = "********";
 
-bool Hexa(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 int ValorHexa(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -38,14 +36,6 @@ int ValorHexa(char c) {
 
 bool ComecaCom(std::string_view s, size_t pos, std::string_view prefixo) {
   return s.size() >= pos && s.substr(pos, prefixo.size()) == prefixo;
-}
-
-bool ComecaSemCaixa(std::string_view s, size_t pos, std::string_view prefixo) {
-  if (s.size() < pos + prefixo.size()) return false;
-  for (size_t i = 0; i < prefixo.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[pos + i])) != std::tolower(static_cast<unsigned char>(prefixo[i])))
-      return false;
-  return true;
 }
 
 // The encoding the XML declaration at the start of ATexto states; empty without one.
@@ -174,7 +164,7 @@ void FinsDoCaractere(std::string_view ATexto, size_t APos, const TCaractere& ACh
       if (hexa) ++p;
       uint64_t valor = 0;
       size_t digitos = 0;
-      while (p < ATexto.size() && (hexa ? Hexa(ATexto[p]) : (ATexto[p] >= '0' && ATexto[p] <= '9')) && digitos < 12) {
+      while (p < ATexto.size() && (hexa ? CharIsHexa(ATexto[p]) : (ATexto[p] >= '0' && ATexto[p] <= '9')) && digitos < 12) {
         valor = valor * (hexa ? 16 : 10) + static_cast<uint64_t>(hexa ? ValorHexa(ATexto[p]) : ATexto[p] - '0');
         ++p;
         ++digitos;
@@ -188,7 +178,7 @@ void FinsDoCaractere(std::string_view ATexto, size_t APos, const TCaractere& ACh
       if (!ComecaCom(ATexto, p, "\\u") || p + 6 > ATexto.size()) return false;
       u = 0;
       for (size_t i = p + 2; i < p + 6; ++i) {
-        if (!Hexa(ATexto[i])) return false;
+        if (!CharIsHexa(ATexto[i])) return false;
         u = u * 16 + static_cast<uint32_t>(ValorHexa(ATexto[i]));
       }
       return true;
@@ -205,7 +195,7 @@ void FinsDoCaractere(std::string_view ATexto, size_t APos, const TCaractere& ACh
     size_t p = APos;
     bool algum = false;
     for (const char b : Utf8Encode(c)) {
-      if (p + 3 <= ATexto.size() && ATexto[p] == '%' && Hexa(ATexto[p + 1]) && Hexa(ATexto[p + 2]) &&
+      if (p + 3 <= ATexto.size() && ATexto[p] == '%' && CharIsHexa(ATexto[p + 1]) && CharIsHexa(ATexto[p + 2]) &&
           ValorHexa(ATexto[p + 1]) * 16 + ValorHexa(ATexto[p + 2]) == static_cast<unsigned char>(b)) {
         p += 3;
         algum = true;
@@ -311,7 +301,7 @@ std::string MascararSegredos(const std::string& ATexto, std::initializer_list<st
   std::string r = ATexto;
   const std::string codificacao = [&ATexto] {
     const std::string c = CodificacaoDeclarada(ATexto);
-    return ComecaSemCaixa(c, 0, "utf-8") && c.size() == 5 ? std::string() : c;
+    return SameText(c, "utf-8") ? std::string() : c;
   }();
   for (const std::string_view segredo : ASegredos) {
     const std::string valor = Trim(segredo);
