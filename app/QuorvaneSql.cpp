@@ -176,10 +176,6 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
     case TComandoCiclo::GravarPrimeiroRetorno:
       return "UPDATE " + tabela + " SET XML_RETORNO = ? WHERE COD_NOTA_SERVICO = ? AND COD_FILIAL = ?" + prof +
              " AND XML_RETORNO IS NULL" + kNaoRegistrada;
-    case TComandoCiclo::NotaComMesmaNFSe:
-      // A professional's note is in the other table: every NOTA_SERVICO row is another note.
-      return std::string("SELECT COD_FILIAL, COD_NOTA_SERVICO FROM NOTA_SERVICO WHERE NumeroNFSe = ? AND Assinatura = ?") +
-             (AProfissional ? "" : " AND COD_NOTA_SERVICO <> ?");
     case TComandoCiclo::NotaComChave:
       return std::string("SELECT COD_NOTA_SERVICO") + (AProfissional ? ", COD_PROFISSIONAL" : "") + " FROM " +
              tabela + " WHERE CodigoVerificacao = ?";

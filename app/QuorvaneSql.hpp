@@ -65,10 +65,6 @@ enum class TComandoCiclo {
   // The first answer document, kept once: ? = XML_RETORNO, ? = COD_NOTA_SERVICO,
   // ? = COD_FILIAL, (P).
   GravarPrimeiroRetorno,
-  // The duplicate guard (always NOTA_SERVICO): another note holding this NFS-e with this
-  // protocol. ? = NumeroNFSe (integer), ? = Assinatura and, for the branch's own note (not
-  // Profissional), ? = COD_NOTA_SERVICO of the note being recorded, which is left out.
-  NotaComMesmaNFSe,
   // The note's branch (always NOTA_SERVICO): ? = COD_NOTA_SERVICO.
   FilialDaNota,
   // The notes whose CodigoVerificacao is a national NFS-e's access key: COD_NOTA_SERVICO

@@ -1308,7 +1308,7 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
     if (Empty(emite.Protocolo) && EnvioIncerto(emite))
       AdicionarLog(MsgAguardando());
     else
-      AdicionarLog("A NFS-e d" + LoteAcompanhado() + " ainda não foi confirmada " +
+      AdicionarLog("A NFS-e d" + (FRotaNacional ? "a DPS " + FIdDps : LoteAcompanhado()) + " ainda não foi confirmada " +
                    (FRotaNacional ? "pelo serviço nacional" : "pela prefeitura") + kAguardando);
   }
   Pausa(ACiclo.Pausa);
