@@ -785,31 +785,41 @@ TEST(PontaAPonta, AmountWithAHalfCentIsComparedAsTheRequestWroteIt) {
 }
 
 // An NFS-e of another taker for this note's DPS (another database issued that series and
-// number for another sale): refused by the run that meets it and by every later run, when
-// the service answered the DPS sent again as issued (the note then holds the DPS as its
-// protocol), and when the answer was lost and the note then edited so that it no longer
-// builds. Nothing is recorded on the note; the other database's note is as it was.
+// number for another sale; a taker without a document on one side is another taker): it
+// carries the other database's DPS (another dhEmi, another signature), and is refused by
+// the run that meets it and by every later run, when the service answered the DPS sent
+// again as issued (the note then holds the DPS as its protocol), and when the answer was
+// lost (and the note then edited so that it no longer builds). Nothing is recorded on the
+// note; the other database's note is as it was.
 TEST(PontaAPontaNacional, NfseOfAnotherTakerForThisNotesDpsIsRefusedByEveryRun) {
   QV_REQUIRE_FAMILIAS();
+  const char* const kOutroTomador = "UPDATE NOTA_SERVICO SET CnpjTomador = '123.456.789-09'";
+  const char* const kSemDocumento = "UPDATE NOTA_SERVICO SET CnpjTomador = NULL";
   const struct {
     const char* caso;
+    const char* la;      // the other database's note (nullptr: as made)
+    const char* aqui;    // this note's taker
     const char* modo;    // of the service for this note's send
     const char* edicao;  // of the note after it (nullptr: none)
   } casos[] = {
-      {"answered as issued, the DPS as protocol", "repetir-emitida", nullptr},
-      {"answer lost, the note edited so that it no longer builds", "perder",
+      {"answered as issued, the DPS as protocol", nullptr, kOutroTomador, "repetir-emitida", nullptr},
+      {"answer lost, the note edited so that it no longer builds", nullptr, kOutroTomador, "perder",
        "UPDATE NOTA_SERVICO SET ItemListaServico = '0601'"},
+      {"answer lost, the other sale's taker without a document", kSemDocumento, nullptr, "perder", nullptr},
+      {"answer lost, this note's taker without a document", nullptr, kSemDocumento, "perder", nullptr},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     TEmissor a("COPLAN");
     ParaOPadraoNacional(a, "COPLAN");
+    if (c.la) a.Db()->Execute(c.la);
     ASSERT_EQ(a.Executar(), 0) << a.memo;
     const auto primeira = a.NotaDb();
 
     TEmissor b("COPLAN");
     ParaOPadraoNacional(b, "COPLAN");
-    b.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ?, CnpjTomador = '123.456.789-09' WHERE COD_NOTA_SERVICO = ?",
+    if (c.aqui) b.Db()->Execute(c.aqui);
+    b.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
                     {TVexaDbValue::Integer(std::stoll(a.rps)), TVexaDbValue::Integer(NumeroDaNota(b))});
     b.m.Modo(c.modo);
     EXPECT_NE(b.Executar(), 0) << b.memo;
@@ -1015,9 +1025,13 @@ TEST(GuiaDeInstalacao, StatementsOfTheSendRecordWorkAsPrinted) {
   };
   TEmissor e("COPLAN");
   const std::string original = e.nota;
-  for (const std::string& bloco : liberar) {
+  // Each block that frees a note, then the one that records an NFS-e on it by hand.
+  std::vector<std::pair<std::string, bool>> blocos;
+  for (const std::string& bloco : liberar) blocos.emplace_back(bloco, false);
+  blocos.emplace_back(registrar[0], true);
+  for (const auto& [bloco, registra] : blocos) {
     for (const auto& p : pendentes) {
-      SCOPED_TRACE(p.nome);
+      SCOPED_TRACE(std::string(registra ? "recorded by hand: " : "freed: ") + p.nome);
       e.nota = original;
       e.Renovar();
       const fs::path banco = e.pasta / "velmor.db";
@@ -1031,9 +1045,19 @@ TEST(GuiaDeInstalacao, StatementsOfTheSendRecordWorkAsPrinted) {
                        p.protocolo ? TVexaDbValue::Text("20261234") : TVexaDbValue::Null()});
       NoSqlite3(banco, bloco, e.dir.path());
       auto n = e.NotaDb();
+      EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+      if (registra) {
+        // Issued with the NFS-e recorded by hand: the next run sends nothing.
+        EXPECT_EQ(n["SITUACAO_NFSE"], "4");
+        EXPECT_EQ(n["NumeroNFSe"], "501");
+        EXPECT_EQ(n["CodigoVerificacao"], "ABC123");
+        ASSERT_EQ(e.Executar(), 0) << e.memo;
+        EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0) << Diario(e);
+        EXPECT_NE(e.memo.find("Nota 42 já emitida: NFS-e 501."), std::string::npos) << e.memo;
+        continue;
+      }
       EXPECT_EQ(n["SITUACAO_NFSE"], "<NULL>");
       EXPECT_EQ(n["Assinatura"], "<NULL>");
-      EXPECT_TRUE(RegistrosDeEnvio(e).empty());
       // Freed whole: sent once, its record kept in the table the guide made, then resolved.
       ASSERT_EQ(e.Executar(), 0) << e.memo;
       EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4");
@@ -1041,36 +1065,10 @@ TEST(GuiaDeInstalacao, StatementsOfTheSendRecordWorkAsPrinted) {
       EXPECT_TRUE(RegistrosDeEnvio(e).empty());
     }
   }
-  // A note recorded as issued is left as it is.
+  // A note recorded as issued is left as it is by every block.
   const std::string emitida = e.Estado();
-  NoSqlite3(e.pasta / "velmor.db", liberar[0], e.dir.path());
-  EXPECT_EQ(e.Estado(), emitida);
-  NoSqlite3(e.pasta / "velmor.db", registrar[0], e.dir.path());
-  EXPECT_EQ(e.Estado(), emitida);
-
-  // An NFS-e recorded by hand on each kind of pending note: the note is issued with it, its
-  // record gone, and the next run sends nothing.
-  for (const auto& p : pendentes) {
-    SCOPED_TRACE(std::string("recorded by hand: ") + p.nome);
-    e.nota = original;
-    e.Renovar();
-    const fs::path banco = e.pasta / "velmor.db";
-    NoSqlite3(banco, criar[0], e.dir.path());
-    e.Db()->Execute("UPDATE NOTA_SERVICO SET COD_NOTA_SERVICO = 42 WHERE COD_NOTA_SERVICO = ?",
-                    {TVexaDbValue::Integer(NumeroDaNota(e))});
-    e.nota = "42";
-    if (p.registro) MarcarEnvioMunicipal(e, "COPLAN");
-    e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = ?, Assinatura = ? WHERE COD_NOTA_SERVICO = 42",
-                    {p.marca ? TVexaDbValue::Integer(2) : TVexaDbValue::Null(),
-                     p.protocolo ? TVexaDbValue::Text("20261234") : TVexaDbValue::Null()});
-    NoSqlite3(banco, registrar[0], e.dir.path());
-    auto n = e.NotaDb();
-    EXPECT_EQ(n["SITUACAO_NFSE"], "4");
-    EXPECT_EQ(n["NumeroNFSe"], "501");
-    EXPECT_EQ(n["CodigoVerificacao"], "ABC123");
-    EXPECT_TRUE(RegistrosDeEnvio(e).empty());
-    ASSERT_EQ(e.Executar(), 0) << e.memo;
-    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0) << Diario(e);
-    EXPECT_NE(e.memo.find("Nota 42 já emitida: NFS-e 501."), std::string::npos) << e.memo;
+  for (const auto& b : blocos) {
+    NoSqlite3(e.pasta / "velmor.db", b.first, e.dir.path());
+    EXPECT_EQ(e.Estado(), emitida);
   }
 }

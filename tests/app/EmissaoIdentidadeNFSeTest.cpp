@@ -184,52 +184,6 @@ TEST(PontaAPonta, BauhausMarkWithoutRecordNeverTakesAnotherSalesNfseOfItsRps) {
   EXPECT_EQ(a.NotaDb(), primeira);
 }
 
-// National: another database of the company issued this note's series and number for a
-// taker without a document while this note states one, or the reverse; this note's DPS,
-// refused as one the service has with its answer lost, is asked for by its Id: the NFS-e
-// the service has carries the other database's DPS (another dhEmi, another signature),
-// and is never recorded on this note, by any run.
-TEST(PontaAPontaNacional, NfseOfADpsThisNoteDidNotSignIsNeverRecordedWhateverItsTaker) {
-  QV_REQUIRE_FAMILIAS();
-  const struct {
-    const char* caso;
-    const char* aqui;  // this note's edition
-    const char* la;    // the other database's note's edition
-  } casos[] = {
-      {"the other sale's taker without a document", nullptr, "UPDATE NOTA_SERVICO SET CnpjTomador = NULL"},
-      {"this note's taker without a document", "UPDATE NOTA_SERVICO SET CnpjTomador = NULL", nullptr},
-  };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.caso);
-    TEmissor a("COPLAN");
-    ParaOPadraoNacional(a, "COPLAN");
-    if (c.la) a.Db()->Execute(c.la);
-    ASSERT_EQ(a.Executar(), 0) << a.memo;
-    const auto primeira = a.NotaDb();
-
-    TEmissor b("COPLAN");
-    ParaOPadraoNacional(b, "COPLAN");
-    if (c.aqui) b.Db()->Execute(c.aqui);
-    b.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
-                    {TVexaDbValue::Integer(std::stoll(a.rps)), TVexaDbValue::Integer(std::stoll(b.nota))});
-    b.m.Modo("perder");
-    EXPECT_NE(b.Executar(), 0) << b.memo;
-    b.m.Modo("emitir");
-    for (int execucao = 1; execucao <= 2; ++execucao) {
-      SCOPED_TRACE("a later run, " + std::to_string(execucao));
-      EXPECT_NE(b.Executar(), 0) << b.memo;
-      const auto n = b.NotaDb();
-      EXPECT_EQ(n.at("NumeroNFSe"), "<NULL>") << b.memo;
-      EXPECT_NE(n.at("SITUACAO_NFSE"), "4") << b.memo;
-      EXPECT_EQ(b.banner, quorvane::kBannerErro) << b.memo;
-      EXPECT_NE(b.memo.find("outra DPS com a mesma série e o mesmo número"), std::string::npos) << b.memo;
-      ConferirLinhaDoGuia("A NFS-e ... que ", b.memo);
-    }
-    EXPECT_EQ(Nacionais(b.m.Diario(b.inicioDiario), "NFSe_Post"), 1) << Diario(b);
-    EXPECT_EQ(a.NotaDb(), primeira);
-  }
-}
-
 // National: the first POST of this note's DPS reached the service twice, and the answer
 // that came back is the second one's E0014 (with the NFS-e's key, or without it). The
 // NFS-e the service has for the Id carries the DPS this very request signed: it is this
