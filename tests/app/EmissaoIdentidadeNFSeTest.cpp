@@ -268,6 +268,8 @@ TEST_P(PontaAPontaEditadaDepoisDoEnvio, AmountEditedAfterTheSendIsRecordedOnceWi
   EXPECT_EQ(Contar({e.memo}, "foi alterada depois do envio"), 1) << e.memo;
   EXPECT_EQ(e.memo.find("o valor dos serviços 151,00"), std::string::npos) << e.memo;
   EXPECT_EQ(e.memo.find("não diz o que a nota enviou"), std::string::npos) << e.memo;
+  // The document kept is the municipality's, never one made of the note as it is now.
+  EXPECT_EQ(n.at("XML").find("151."), std::string::npos) << n.at("XML");
   ConferirLinhaDoGuia("ATENÇÃO: a nota 42 foi alterada depois do envio", e.memo);
 }
 
