@@ -1026,10 +1026,10 @@ TEST(GuiaDeInstalacao, StatementsOfTheSendRecordWorkAsPrinted) {
   TEmissor e("COPLAN");
   const std::string original = e.nota;
   // Each block that frees a note, then the one that records an NFS-e on it by hand.
-  std::vector<std::pair<std::string, bool>> blocos;
-  for (const std::string& bloco : liberar) blocos.emplace_back(bloco, false);
-  blocos.emplace_back(registrar[0], true);
-  for (const auto& [bloco, registra] : blocos) {
+  std::vector<std::pair<std::string, bool>> porBloco;
+  for (const std::string& bloco : liberar) porBloco.emplace_back(bloco, false);
+  porBloco.emplace_back(registrar[0], true);
+  for (const auto& [bloco, registra] : porBloco) {
     for (const auto& p : pendentes) {
       SCOPED_TRACE(std::string(registra ? "recorded by hand: " : "freed: ") + p.nome);
       e.nota = original;
@@ -1067,7 +1067,7 @@ TEST(GuiaDeInstalacao, StatementsOfTheSendRecordWorkAsPrinted) {
   }
   // A note recorded as issued is left as it is by every block.
   const std::string emitida = e.Estado();
-  for (const auto& b : blocos) {
+  for (const auto& b : porBloco) {
     NoSqlite3(e.pasta / "velmor.db", b.first, e.dir.path());
     EXPECT_EQ(e.Estado(), emitida);
   }
