@@ -735,9 +735,10 @@ void TfrmPrincipal::NFSeDeOutroEnvio(const std::string& ANumero, const std::stri
       "A NFS-e " + Trim(ANumero) + " que " + (FRotaNacional ? "o serviço nacional" : "a prefeitura") +
           " informou para o envio da nota " + IntToStr(vNotaServico) + " não diz o que a nota enviou: ela tem " +
           ADiferencas + ". Nada foi gravado na nota. Confira a NFS-e " + portal + ": se ela é desta nota " +
-          "(alterada depois do envio), registre-a na nota pelo sistema de gestão; se não é, confira se alguma " +
-          "NFS-e desta nota foi emitida e, se nenhuma foi, libere a nota (seção 3.4 do guia de instalação), " +
-          "informe outro " + ColunaDaNota(Profissional(), "NumeroRPS") + " e execute de novo.",
+          "(alterada depois do envio), registre-a na nota com o comando da seção 3.4 do guia de instalação " +
+          "(Registrar à mão a NFS-e de uma nota); se não é, confira se alguma NFS-e desta nota foi emitida: se " +
+          "foi, registre-a do mesmo modo; só se nenhuma foi, libere a nota (seção 3.4), informe outro " +
+          ColunaDaNota(Profissional(), "NumeroRPS") + " e execute de novo.",
       ADiferencas);
 }
 
