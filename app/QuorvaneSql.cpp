@@ -158,7 +158,7 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
   switch (AComando) {
     case TComandoCiclo::SituacaoRps:
       return "SELECT NumeroRPS, SerieRPS, TipoRPS, ASSINATURA, SITUACAO_NFSE, NumeroNFSe, DataEmissaoRPS, "
-             "COD_COMANDA_FECH, NUMERO_LOTE, CnpjPrestador FROM " +
+             "COD_COMANDA_FECH, NUMERO_LOTE, CnpjPrestador, CnpjTomador, ValorServicos FROM " +
              tabela +
              " WHERE COD_NOTA_SERVICO = ?" + prof;
     case TComandoCiclo::CondicoesDaNota:
@@ -176,18 +176,17 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
     case TComandoCiclo::GravarPrimeiroRetorno:
       return "UPDATE " + tabela + " SET XML_RETORNO = ? WHERE COD_NOTA_SERVICO = ? AND COD_FILIAL = ?" + prof +
              " AND XML_RETORNO IS NULL" + kNaoRegistrada;
-    case TComandoCiclo::NotaComMesmaNFSe:
-      // A professional's note is in the other table: every NOTA_SERVICO row is another note.
-      return std::string("SELECT COD_FILIAL, COD_NOTA_SERVICO FROM NOTA_SERVICO WHERE NumeroNFSe = ? AND Assinatura = ?") +
-             (AProfissional ? "" : " AND COD_NOTA_SERVICO <> ?");
     case TComandoCiclo::NotaComChave:
       return std::string("SELECT COD_NOTA_SERVICO") + (AProfissional ? ", COD_PROFISSIONAL" : "") + " FROM " +
              tabela + " WHERE CodigoVerificacao = ?";
-    case TComandoCiclo::NotasComNFSe:
-      return "SELECT COD_NOTA_SERVICO, 0 AS COD_PROFISSIONAL, CnpjPrestador FROM NOTA_SERVICO "
-             "WHERE COD_FILIAL = ? AND NumeroNFSe = ? UNION ALL "
-             "SELECT COD_NOTA_SERVICO, COD_PROFISSIONAL, CnpjPrestador FROM NOTA_SERVICO_PROFISSIONAL "
-             "WHERE COD_FILIAL = ? AND NumeroNFSe = ?";
+    case TComandoCiclo::NotasComNFSe: {
+      // The column as text whatever its type: the same text for SQL Server and SQLite.
+      const std::string colunas = "NumeroNFSe, CodigoVerificacao, NumeroRPS, SerieRPS, CnpjPrestador FROM ";
+      const std::string numero = " WHERE COD_FILIAL = ? AND CAST(NumeroNFSe AS VARCHAR(40)) LIKE ?";
+      return "SELECT COD_NOTA_SERVICO, 0 AS COD_PROFISSIONAL, " + colunas + "NOTA_SERVICO" + numero +
+             " UNION ALL SELECT COD_NOTA_SERVICO, COD_PROFISSIONAL, " + colunas + "NOTA_SERVICO_PROFISSIONAL" +
+             numero;
+    }
     case TComandoCiclo::FilialDaNota:
       return "SELECT COD_FILIAL, COD_NOTA_SERVICO FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?";
     case TComandoCiclo::ApagarComandaRps:
@@ -226,7 +225,10 @@ namespace {
 const struct {
   const char* Nome;
   const char* Tipo;
-} kColunasNovasEnvio[] = {{"TOMADOR", "VARCHAR(20)"}, {"VALOR_SERVICOS", "VARCHAR(20)"}};
+} kColunasNovasEnvio[] = {{"TOMADOR", "VARCHAR(20)"},
+                          {"VALOR_SERVICOS", "VARCHAR(20)"},
+                          {"DATA_RPS", "VARCHAR(30)"},
+                          {"ASSINATURA_DPS", "VARCHAR(400)"}};
 
 }  // namespace
 
@@ -272,12 +274,13 @@ std::string ComandoSqlEnvio(TComandoEnvio AComando, vexa::platform::TVexaDbDiale
     case TComandoEnvio::Colunas: return std::string("SELECT * FROM ") + kTabelaEnvio + " WHERE 1 = 0";
     case TComandoEnvio::Ler:
       return std::string("SELECT ROTA, PROVEDOR, NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, ID_DPS, DATA_ENVIO, TOMADOR, "
-                         "VALOR_SERVICOS FROM ") +
+                         "VALOR_SERVICOS, DATA_RPS, ASSINATURA_DPS FROM ") +
              kTabelaEnvio + chave;
     case TComandoEnvio::Gravar:
       return std::string("INSERT INTO ") + kTabelaEnvio +
              " (COD_FILIAL, COD_NOTA_SERVICO, COD_PROFISSIONAL, ROTA, PROVEDOR, NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, "
-             "ID_DPS, DATA_ENVIO, TOMADOR, VALOR_SERVICOS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+             "ID_DPS, DATA_ENVIO, TOMADOR, VALOR_SERVICOS, DATA_RPS, ASSINATURA_DPS) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
     case TComandoEnvio::Apagar: return std::string("DELETE FROM ") + kTabelaEnvio + chave;
     case TComandoEnvio::NotasDaDps:
       return std::string("SELECT COD_FILIAL, COD_NOTA_SERVICO, COD_PROFISSIONAL FROM ") + kTabelaEnvio +

@@ -47,7 +47,8 @@ std::string ComandoSqlNota(const TOpcoesSqlNota& AOpcoes, vexa::platform::TVexaD
 // the order given; (P) marks ? = COD_PROFISSIONAL, present only for a professional's note.
 enum class TComandoCiclo {
   // The already-sent test: NumeroRPS, SerieRPS, TipoRPS, ASSINATURA, SITUACAO_NFSE,
-  // NumeroNFSe, DataEmissaoRPS, COD_COMANDA_FECH, NUMERO_LOTE, CnpjPrestador.
+  // NumeroNFSe, DataEmissaoRPS, COD_COMANDA_FECH, NUMERO_LOTE, CnpjPrestador, and what the
+  // note states now of its sale: CnpjTomador, ValorServicos.
   // ? = COD_NOTA_SERVICO, (P).
   SituacaoRps,
   // Why the note builders do not find a note the already-sent test found: COD_FILIAL,
@@ -64,10 +65,6 @@ enum class TComandoCiclo {
   // The first answer document, kept once: ? = XML_RETORNO, ? = COD_NOTA_SERVICO,
   // ? = COD_FILIAL, (P).
   GravarPrimeiroRetorno,
-  // The duplicate guard (always NOTA_SERVICO): another note holding this NFS-e with this
-  // protocol. ? = NumeroNFSe (integer), ? = Assinatura and, for the branch's own note (not
-  // Profissional), ? = COD_NOTA_SERVICO of the note being recorded, which is left out.
-  NotaComMesmaNFSe,
   // The note's branch (always NOTA_SERVICO): ? = COD_NOTA_SERVICO.
   FilialDaNota,
   // The notes whose CodigoVerificacao is a national NFS-e's access key: COD_NOTA_SERVICO
@@ -77,9 +74,12 @@ enum class TComandoCiclo {
   ApagarComandaRps,
   // ? = COD_FILIAL, ? = COD_NOTA_SERVICO, ? = COD_COMANDA_FECH, ? = PROTOCOLO, ? = XML_RPS.
   InserirComandaRps,
-  // The notes of a branch that hold an NFS-e number, in either note table:
-  // COD_NOTA_SERVICO, COD_PROFISSIONAL (0 in NOTA_SERVICO), CnpjPrestador.
-  // ? = COD_FILIAL, ? = NumeroNFSe (integer), ? = COD_FILIAL, ? = NumeroNFSe.
+  // The notes of a branch whose NumeroNFSe may be the number ? (the text of its digits,
+  // leading zeros off, as a LIKE pattern '%digits%'), whatever the column's type and the
+  // form of its text ('0501', ' 501', '501.00'), in either note table: COD_NOTA_SERVICO,
+  // COD_PROFISSIONAL (0 in NOTA_SERVICO), NumeroNFSe, CodigoVerificacao, NumeroRPS,
+  // SerieRPS, CnpjPrestador. The caller compares the numbers as numbers.
+  // ? = COD_FILIAL, ? = the pattern, ? = COD_FILIAL, ? = the pattern.
   NotasComNFSe,
   // The issued note: ? = NumeroNFSe (integer), ? = ASSINATURA, ? = CodigoVerificacao,
   // ? = NOME_ARQUIVO, then the note's key (TChaveNota), (P), then ? = NumeroNFSe again:
@@ -127,11 +127,11 @@ enum class TComandoEnvio {
   // No row, every column of the table as it stands (which columns it has). No parameters.
   Colunas,
   // The record: ROTA, PROVEDOR, NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, ID_DPS, DATA_ENVIO,
-  // TOMADOR, VALOR_SERVICOS. The note's key.
+  // TOMADOR, VALOR_SERVICOS, DATA_RPS, ASSINATURA_DPS. The note's key.
   Ler,
   // A new record: the note's key, then ? = ROTA, ? = PROVEDOR, ? = NUMERO_RPS,
   // ? = SERIE_RPS, ? = NUMERO_LOTE, ? = ID_DPS, ? = DATA_ENVIO, ? = TOMADOR,
-  // ? = VALOR_SERVICOS. Apagar first.
+  // ? = VALOR_SERVICOS, ? = DATA_RPS, ? = ASSINATURA_DPS. Apagar first.
   Gravar,
   // The record removed: the note's key.
   Apagar,

@@ -781,6 +781,12 @@ std::string NumeroEscrito(const TRegrasNota* ARegras, int64_t ANumero) {
 
 }  // namespace
 
+std::string DocumentoTomadorDoEnvio(const TfrmPrincipal& AFrm, const std::string& ACnpjTomador, bool ANacional) {
+  const std::string doc = OnlyNumber(ACnpjTomador);
+  const TRegrasNota* r = RegrasNota(AFrm.vTipoNFSE);
+  return ANacional || !r ? doc : DocumentoTomador(*r, AFrm, doc);
+}
+
 std::string NumeroRpsDoEnvio(const std::string& ATipoNFSE, int64_t ANumeroRps, int ANotaServico) {
   return NumeroEscrito(RegrasNota(ATipoNFSE), ANumeroRps >= 1 ? ANumeroRps : ANotaServico);
 }

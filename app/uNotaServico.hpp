@@ -179,6 +179,11 @@ std::string ComColunaDaNotaNacional(const std::string& AMensagem, bool AProfissi
 // The rules of a provider name; nullptr for a name that has no note builder here.
 const TRegrasNota* RegrasNota(const std::string& ATipoNFSE);
 
+// The taker's document as the note builder of the run's provider name (ANacional: the
+// national DPS, which states the document as the note keeps it) sends it, from the note's
+// stored CnpjTomador: its digits, or none where the name's rule leaves it out.
+std::string DocumentoTomadorDoEnvio(const TfrmPrincipal& AFrm, const std::string& ACnpjTomador, bool ANacional);
+
 // The RPS number as the note builder of ATipoNFSE sends it, from the note's stored number
 // ANumeroRps (below 1: the note's code ANotaServico): ten digits with leading zeros where
 // the builder writes them (ISSRio, SAATRI), the decimal number otherwise. A note already

@@ -251,6 +251,30 @@ TVexaDbValue NumeroParametro(const std::string& ADigitos) {
   return TVexaDbValue::Text(t);
 }
 
+// What the service's NFS-e (its DadosNfse) states: its number, validation code, RPS, taker
+// and services amount, each only where the answer states it.
+quorvane::TNFSeLida NFSeDoServico(TVexaJSONObject* ANFSe, const std::string& ANumero) {
+  quorvane::TNFSeLida r;
+  r.Numero = ANumero;
+  r.Codigo = vexa::Trim(TextoMembro(ANFSe, "CodigoValidacao"));
+  TVexaJSONObject* rps = Objeto(ANFSe, "Rps");
+  r.NumeroRps = vexa::Trim(TextoMembro(rps, "Numero"));
+  r.SerieRps = vexa::Trim(TextoMembro(rps, "Serie"));
+  if (TVexaJSONObject* tomador = Objeto(ANFSe, "Tomador"))
+    r.Tomador = vexa::OnlyNumber(TextoMembro(tomador, "NrDocumento"));
+  if (TVexaJSONObject* valores = Objeto(ANFSe, "Valores"); valores && valores->ValueExists("ValorServicos")) {
+    double v = 0;
+    try {
+      if (vexa::TentarStringToFloat(vexa::Trim(TextoMembro(valores, "ValorServicos")), v))
+        r.ValorServicos = vexa::ValorEscrito(v);
+    } catch (const std::exception&) {
+      // An amount no document writes is not stated.
+    }
+  }
+  if (const TDateTime d = DataDoServico(TextoMembro(rps, "DataEmissao")); d > 0) r.DataRps = std::floor(d);
+  return r;
+}
+
 // The service's "not found" for what a query named: its error object with status 404.
 bool NaoEncontrada(const TRESTResponse& AResposta, const TVexaJSONObject* AJson) {
   return AResposta.StatusCode == 404 && AJson && AJson->IsJSONObject("Message");
@@ -495,6 +519,7 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
     // Its NFS-e is known, the record of it is not whole (no validation code, the note back
     // at "sent", or the record of a send still open): asked for by its number, never
     // posted again.
+    if (FRegistroEnvio.Existe) FDeclarado = FRegistroEnvio;
     CompletarNotaBAUHAUS();
     return;
   }
@@ -542,7 +567,12 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
         // Without a number nothing can be recorded: the note waits for the service.
         AdicionarTexto("A prefeitura não informou o número da NFS-e; a nota não foi registrada como emitida.");
       } else {
-        GravarNumeroBAUHAUS(numeroNfse);
+        // The NFS-e of this very request: of the RPS it carried.
+        TNFSeLida lida;
+        lida.Numero = numeroNfse;
+        lida.NumeroRps = FEnvio.NumeroRps;
+        lida.SerieRps = FEnvio.SerieRps;
+        GravarNumeroBAUHAUS(lida);
         gravada = true;
         ExecucaoComSucesso = true;
         // The outcome is known: the banner says it now, not after the pause.
@@ -577,11 +607,12 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
   DadosNota.reset();
 }
 
-void TfrmPrincipal::GravarNumeroBAUHAUS(const std::string& ANumero) {
+void TfrmPrincipal::GravarNumeroBAUHAUS(const TNFSeLida& ALida) {
+  const std::string& ANumero = ALida.Numero;
   if (!SoDigitos(ANumero)) throw vexa::Exception("Número da NFS-e inválido no retorno da prefeitura: \"" + ANumero + "\"");
   if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
-  // An NFS-e is one note's: one another note records is not recorded on this one.
-  ConferirNFSeDeOutraNota(ANumero);
+  // An NFS-e is one note's: the document another note holds is not recorded on this one.
+  ConferirNFSeDeOutraNota(ALida);
   const bool prof = vCodProfissional >= 1;
   // The NFS-e's issue date: the note's RPS date, as always; a note without one has the
   // date the service states, else the date this run sent the RPS with. A run that only
@@ -676,15 +707,19 @@ bool TfrmPrincipal::ConferirEnvioBAUHAUS(const std::string& ARps) {
   if (falha.empty()) {
     TVexaJSONObject* nfse = LerRespostaBAUHAUS() ? Objeto(JsonObj.get(), "DadosNfse") : nullptr;
     const std::string numero = vexa::Trim(TextoMembro(nfse, "NumeroNfse"));
-    // The NFS-e of the RPS asked for, where the answer states its RPS.
-    const std::string rpsDaNFSe = nfse ? vexa::Trim(TextoMembro(Objeto(nfse, "Rps"), "Numero")) : std::string();
-    if (!numero.empty() && !rpsDaNFSe.empty() && vexa::TIndiceNotas::Chave(rpsDaNFSe) != vexa::TIndiceNotas::Chave(ARps))
-      NFSeDeOutroEnvio(numero, "o RPS " + rpsDaNFSe + " onde a nota foi enviada com " + vexa::Trim(ARps));
+    // What the send stated: its record; a mark without one, what the note states now.
+    FDeclarado = FRegistroEnvio.Existe ? FRegistroEnvio : FNotaAgora;
+    FDeclarado.NumeroRps = vexa::Trim(ARps);
+    TNFSeLida lida = NFSeDoServico(nfse, numero);
+    // This send's NFS-e only: its RPS, taker and amount, where the answer states them.
+    if (!numero.empty())
+      if (const std::string outra = DiferencasDoEnvio(lida); !outra.empty()) NFSeDeOutroEnvio(numero, outra);
     if (!numero.empty()) {
       // Issued before the run ended: recorded now, nothing posted, with the issue date
       // the service states.
       FDataEmissaoBauhaus = DataDoServico(TextoMembro(nfse, "DataEmissao"));
-      GravarNumeroBAUHAUS(numero);
+      if (lida.NumeroRps.empty()) lida.NumeroRps = FDeclarado.NumeroRps;
+      GravarNumeroBAUHAUS(lida);
       GravarConsultaBAUHAUS();
       ExecucaoComSucesso = true;
       GravarArquivoLog();
@@ -760,18 +795,19 @@ void TfrmPrincipal::GravarConsultaBAUHAUS() {
     AdicionarTexto(texto);
     if (!Empty(TextoMembro(nfse, "NumeroNfse"))) {
       // A note that holds its NFS-e while the record of a send is open (the management
-      // system recorded it): that NFS-e resolves the send when it is of the RPS the send
-      // went out as.
-      const std::string rpsDaNFSe = vexa::Trim(TextoMembro(Objeto(nfse, "Rps"), "Numero"));
-      if (FRegistroEnvio.Existe && !rpsDaNFSe.empty() &&
-          vexa::TIndiceNotas::Chave(rpsDaNFSe) != vexa::TIndiceNotas::Chave(FRegistroEnvio.NumeroRps)) {
-        FErroSemEspera = true;
-        throw vexa::Exception("A nota " + vexa::IntToStr(vNotaServico) + " tem a NFS-e " + numero + ", do RPS " +
-                              rpsDaNFSe + ", e o envio dela que ficou sem resposta saiu como RPS " +
-                              FRegistroEnvio.NumeroRps + " (em " + FRegistroEnvio.DataEnvio + "): nada foi gravado. " +
-                              "Confira as duas no portal da prefeitura: se a NFS-e " + numero + " não é desta nota, " +
-                              "corrija NumeroNFSe no sistema de gestão e execute de novo.");
-      }
+      // system recorded it): that NFS-e resolves the send when it is that send's NFS-e.
+      const TNFSeLida lida = NFSeDoServico(nfse, numero);
+      if (FRegistroEnvio.Existe)
+        if (const std::string outra = FRegistroEnvio.Diferencas(lida); !outra.empty()) {
+          FErroSemEspera = true;
+          throw vexa::Exception("A nota " + vexa::IntToStr(vNotaServico) + " tem a NFS-e " + numero + ", e o envio " +
+                                "dela que ficou sem resposta (RPS " + FRegistroEnvio.NumeroRps + ", em " +
+                                FRegistroEnvio.DataEnvio + ") não é o dessa NFS-e: ela tem " + outra + ". Nada foi " +
+                                "gravado. Confira as duas no portal da prefeitura: se a NFS-e " + numero + " não é " +
+                                "desta nota, corrija NumeroNFSe no sistema de gestão e execute de novo.");
+        }
+      // The alert of a note changed since the send (the answer states what was sent).
+      if (const std::string aviso = AvisoNotaAlterada(lida); !aviso.empty()) AdicionarLog(aviso);
       Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarCodigo, prof, DataBase->Dialect());
       // A note recorded without its issue date gets the one the service states.
       // Recorded (status 4) on the note that holds this NFS-e only; the send it resolves

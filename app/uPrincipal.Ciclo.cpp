@@ -20,6 +20,7 @@
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
+#include "VexaUtil.Math.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "uNotaServico.hpp"
 #include "uPrincipal.hpp"
@@ -279,7 +280,10 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FDeclarado = {};
   FNotaMontada.reset();
   FNaoMontada = false;
+  FNotaAgora = {};
+  FDataRpsMontada = 0;
   FAvisoJaRegistrada = false;
+  FRespostaLida = nullptr;
   FAvisoArquivoLog = false;
   FFalhaArquivoLog.clear();
   FLogGravadoAte = 0;
@@ -541,6 +545,15 @@ bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps,
   if (regras && regras->ComandaFechada)
     vCod_comanda_fechado = r.Field(0, "COD_COMANDA_FECH").AsInt32();
   FLoteNota = r.Field(0, "NUMERO_LOTE").AsInteger();
+  // What the note states now, as its requests would write it (what a run that builds no
+  // note compares the send with).
+  FNotaAgora = {};
+  FNotaAgora.Tomador = DocumentoTomadorDoEnvio(*this, TextoDaColuna(r, 0, "CnpjTomador"), FRotaNacional);
+  try {
+    if (!r.Field(0, "ValorServicos").IsNull()) FNotaAgora.ValorServicos = ValorEscrito(r.Field(0, "ValorServicos").AsFloat());
+  } catch (const std::exception&) {
+    // An amount that is no number states nothing.
+  }
   LerRegistroEnvio();
   FEstadoEnvio = TEstadoEnvio::Nenhum;
   return FSituacaoNota == "2";
@@ -625,57 +638,81 @@ void TfrmPrincipal::ApagarRegistroEnvio() {
 
 void TfrmPrincipal::DeclararNotaMontada() {
   FNotaMontada.reset();
+  FDataRpsMontada = 0;
   const TNotasFiscais& notas = VexaNFSeX1->NotasFiscais();
   if (notas.Count() == 0) return;
   FNotaMontada = TRegistroEnvio::DaNota(notas.Items(0)->NFSe(), FIdDps);
+  FDataRpsMontada = notas.Items(0)->NFSe().DataEmissaoRps;
   FNaoMontada = false;
   FDeclarado = *FNotaMontada;
 }
 
 void TfrmPrincipal::DeclararEnvio(const TIdentificacaoRps& AEnviado, const std::string& AIdDps) {
-  const TRegistroEnvio nota = FNotaMontada.value_or(TRegistroEnvio());
-  FDeclarado = FRegistroEnvio.Existe ? FRegistroEnvio.ComPartesDe(nota) : nota;
+  // The record states the send; a record of an earlier form that knows no taker or amount
+  // leaves them unknown (the note as it is now never stands for what went out). A mark
+  // without record is asked for by what the note says now.
+  FDeclarado = FRegistroEnvio.Existe ? FRegistroEnvio : FNotaMontada.value_or(TRegistroEnvio());
   FDeclarado.NumeroRps = Trim(AEnviado.Numero);
   FDeclarado.SerieRps = Trim(AEnviado.Serie);
   FDeclarado.IdDps = Trim(AIdDps);
 }
 
-std::string TfrmPrincipal::DiferencasDoEnvio(const TNFSe& ALida) const {
-  return FDeclarado.Diferencas(ALida, FRotaNacional, ServicosIlegiveis(ALida));
+TNFSeLida TfrmPrincipal::NFSeLida(const TNotaFiscal& ANota) const {
+  return TNFSeLida::DaNota(ANota, FRotaNacional, ServicosIlegiveis(ANota.NFSe()), FDataRpsMontada);
 }
 
-std::string TfrmPrincipal::AvisoNotaAlterada(const TNFSe& ALida) const {
+std::string TfrmPrincipal::DiferencasDoEnvio(const TNFSeLida& ALida) const { return FDeclarado.Diferencas(ALida); }
+
+std::string TfrmPrincipal::AvisoNotaAlterada(const TNFSeLida& ALida) const {
+  // Only a send the program recorded (or this run's) says what went out.
+  if (!FDeclarado.Existe) return {};
   std::string alteracoes;
-  if (FNotaMontada) {
-    alteracoes = FDeclarado.Alteracoes(*FNotaMontada, Profissional());
-    if (alteracoes.empty()) return {};
-    alteracoes = " (" + alteracoes + ")";
-  } else if (FNaoMontada) {
+  if (FNaoMontada) {
     alteracoes = " de modo que ela não pode mais ser enviada como está";
   } else {
-    return {};
+    // The note as built now, or, in a run that built none, as its row states it.
+    alteracoes = FDeclarado.Alteracoes(FNotaMontada.value_or(FNotaAgora), ALida, Profissional());
+    if (alteracoes.empty()) return {};
+    alteracoes = " (" + alteracoes + ")";
   }
+  const std::string diz = ALida.OQueDiz();
   return "ATENÇÃO: a nota " + IntToStr(vNotaServico) + " foi alterada depois do envio" + alteracoes + ": a NFS-e " +
-         Trim(ALida.Numero) + " gravada nela é a daquele envio, com " + TRegistroEnvio::OQueDiz(ALida) +
+         Trim(ALida.Numero) + " gravada nela é a daquele envio" + (diz.empty() ? "" : ", com " + diz) +
          ". Se a nota precisa dizer outra coisa, cancele ou substitua a NFS-e no portal " +
          (FRotaNacional ? "nacional da NFS-e." : "da prefeitura.");
 }
 
-void TfrmPrincipal::ConferirNFSeDeOutraNota(const std::string& ANumero, const std::string& AChave) {
-  const std::string outra =
-      TRegistroEnvio::OutraNotaComNFSe(*DataBase, NotaDoEnvio(), FCnpjPrestadorNota, ANumero, AChave);
-  if (outra.empty()) return;
+void TfrmPrincipal::ConferirNFSeDeOutraNota(const TNFSeLida& ALida) {
+  TNFSeLida lida = ALida;
+  // An NFS-e an answer brought for this send without stating its RPS is of the RPS the
+  // send went out as (the answer of the send, or of the query that named it).
+  if (lida.NumeroRps.empty()) {
+    lida.NumeroRps = FDeclarado.NumeroRps;
+    lida.SerieRps = FDeclarado.SerieRps;
+  }
+  const TOutraNota outra = TRegistroEnvio::OutraNotaComNFSe(*DataBase, NotaDoEnvio(), FCnpjPrestadorNota, lida);
+  if (outra.Tipo == TOutraNota::TTipo::Nenhuma) return;
   // Nothing of it is recorded, and waiting changes nothing: the run ends in error.
   FOutraNFSe = true;
   vSituacao.clear();
-  throw EVexaException("Uma NFS-e é de uma nota só: a NFS-e " + Trim(ANumero) + ", que " +
-                       (FRotaNacional ? "o serviço nacional" : "a prefeitura") + " informou para a nota " +
-                       IntToStr(vNotaServico) + ", já está registrada na nota " + outra +
-                       "; nada foi gravado na nota " + IntToStr(vNotaServico) + ". Confira as duas notas no portal " +
-                       (FRotaNacional ? "nacional da NFS-e" : "da prefeitura") + ": se a nota " +
-                       IntToStr(vNotaServico) + " não tem NFS-e emitida, libere-a (seção 3.4 do guia de " +
-                       "instalação), informe outro " + ColunaDaNota(Profissional(), "NumeroRPS") +
-                       " e execute de novo.");
+  const std::string nota = IntToStr(vNotaServico);
+  const std::string quem = FRotaNacional ? "o serviço nacional" : "a prefeitura";
+  const std::string portal = FRotaNacional ? "no portal nacional da NFS-e" : "no portal da prefeitura";
+  const std::string registrar = "registre-a na nota " + nota + " com o comando da seção 3.4 do guia de instalação " +
+                                "(Registrar à mão a NFS-e de uma nota)";
+  if (outra.Tipo == TOutraNota::TTipo::Mesma)
+    throw EVexaException("Uma NFS-e é de uma nota só: a " + ALida.Nome() + ", que " + quem + " informou para a nota " +
+                         nota + ", já está registrada na nota " + outra.Nota + " (" + outra.Achado +
+                         "): é o mesmo documento, e nada foi gravado na nota " + nota + ". Confira as duas notas " +
+                         portal + ": se a venda da nota " + nota + " tem outra NFS-e, " + registrar +
+                         "; só se ela não tem nenhuma, libere a nota " + nota + " (seção 3.4), informe outro " +
+                         ColunaDaNota(Profissional(), "NumeroRPS") + " e execute de novo.");
+  throw EVexaException("A " + ALida.Nome() + ", que " + quem + " informou para a nota " + nota +
+                       ", tem o número que a nota " + outra.Nota + " registra (" + outra.Achado +
+                       "), e nada diz se é o mesmo documento (a resposta não traz o código de verificação nem o RPS " +
+                       "dela): nada foi gravado na nota " + nota + ". Confira a NFS-e " + Trim(ALida.Numero) + " " +
+                       portal + ": se ela é da venda da nota " + nota + ", " + registrar + "; se é a da nota " +
+                       outra.Nota + ", confira a nota " + nota + " no portal antes de qualquer outro envio.");
 }
 
 bool TfrmPrincipal::ServicosIlegiveis(const TNFSe& ALida) const {
@@ -698,9 +735,10 @@ void TfrmPrincipal::NFSeDeOutroEnvio(const std::string& ANumero, const std::stri
       "A NFS-e " + Trim(ANumero) + " que " + (FRotaNacional ? "o serviço nacional" : "a prefeitura") +
           " informou para o envio da nota " + IntToStr(vNotaServico) + " não diz o que a nota enviou: ela tem " +
           ADiferencas + ". Nada foi gravado na nota. Confira a NFS-e " + portal + ": se ela é desta nota " +
-          "(alterada depois do envio), registre-a na nota pelo sistema de gestão; se não é, confira se alguma " +
-          "NFS-e desta nota foi emitida e, se nenhuma foi, libere a nota (seção 3.4 do guia de instalação), " +
-          "informe outro " + ColunaDaNota(Profissional(), "NumeroRPS") + " e execute de novo.",
+          "(alterada depois do envio), registre-a na nota com o comando da seção 3.4 do guia de instalação " +
+          "(Registrar à mão a NFS-e de uma nota); se não é, confira se alguma NFS-e desta nota foi emitida: se " +
+          "foi, registre-a do mesmo modo; só se nenhuma foi, libere a nota (seção 3.4), informe outro " +
+          ColunaDaNota(Profissional(), "NumeroRPS") + " e execute de novo.",
       ADiferencas);
 }
 
@@ -718,12 +756,16 @@ TIdentificacaoRps TfrmPrincipal::IdentificacaoEnviada(const TIdentificacaoRps& A
   TIdentificacaoRps r = ADaNota;
   r.Numero = FRegistroEnvio.NumeroRps;
   r.Serie = FRegistroEnvio.SerieRps;
+  const std::string doc = FRotaNacional ? "a DPS " : "o RPS ";
+  const std::string como = FRotaNacional ? "como DPS " : "como RPS ";
   if (Trim(r.Numero) != Trim(ADaNota.Numero) || Trim(r.Serie) != Trim(ADaNota.Serie))
-    AdicionarLog("A nota " + IntToStr(vNotaServico) + " foi enviada como RPS " + r.Numero + " (série " + r.Serie +
-                 ") e hoje tem o RPS " + Trim(ADaNota.Numero) + " (série " + Trim(ADaNota.Serie) +
-                 "): ela é consultada como foi enviada, e não é enviada com o número novo antes que a prefeitura " +
-                 "responda sobre aquele envio. Se a espera se prolongar, confira o RPS " + r.Numero +
-                 " no portal da prefeitura.");
+    AdicionarLog("A nota " + IntToStr(vNotaServico) + " foi enviada " + como + r.Numero + " (série " + r.Serie +
+                 ") e hoje tem " + doc + Trim(ADaNota.Numero) + " (série " + Trim(ADaNota.Serie) +
+                 "): ela é consultada como foi enviada, e não é enviada com o número novo antes que " +
+                 (FRotaNacional ? "o serviço nacional" : "a prefeitura") +
+                 " responda sobre aquele envio. Se a espera se prolongar, confira " + doc +
+                 (FRotaNacional && !FRegistroEnvio.IdDps.empty() ? FRegistroEnvio.IdDps : r.Numero) +
+                 (FRotaNacional ? " no portal nacional da NFS-e." : " no portal da prefeitura."));
   return r;
 }
 
@@ -870,6 +912,15 @@ void TfrmPrincipal::MarcarEnvio(const std::string& ANumeroRps) {
                            "emissor depois que esta a conferiu: esta execução a deixou como estava, sem enviar nada.");
     // What the send goes out as, beside the mark: where the management system never writes.
     FEnvio.DataEnvio = TRegistroEnvio::DataDoEnvio(Agora(), Fuso());
+    // The national DPS as it was signed for this request: its NFS-e carries it.
+    if (FRotaNacional && VexaNFSeX1 && VexaNFSeX1->NotasFiscais().Count() > 0) {
+      const TDpsAssinada dps = TDpsAssinada::Da(VexaNFSeX1->NotasFiscais().Items(0)->XmlRps);
+      if (dps.Conhecida() && dps.Id == FEnvio.IdDps) {
+        FEnvio.AnotarDps(dps, FRegistroEnvio);
+        FDeclarado.DataRps = FEnvio.DataRps;
+        FDeclarado.AssinaturaDps = FEnvio.AssinaturaDps;
+      }
+    }
     FEnvio.Gravar(*DataBase, NotaDoEnvio());
     FRegistroGravado = true;
     FMarcaEnvio = true;
@@ -1258,7 +1309,7 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
     if (Empty(emite.Protocolo) && EnvioIncerto(emite))
       AdicionarLog(MsgAguardando());
     else
-      AdicionarLog("A NFS-e d" + LoteAcompanhado() + " ainda não foi confirmada " +
+      AdicionarLog("A NFS-e d" + (FRotaNacional ? "a DPS " + FIdDps : LoteAcompanhado()) + " ainda não foi confirmada " +
                    (FRotaNacional ? "pelo serviço nacional" : "pela prefeitura") + kAguardando);
   }
   Pausa(ACiclo.Pausa);
@@ -1500,16 +1551,19 @@ void TfrmPrincipal::CompletarDpsJaRecebida() {
   std::string chave = Trim(emite.Link);
   // Another note of the database that holds that NFS-e, or sent that DPS.
   const auto outraNota = [&] {
-    const std::string outra = TRegistroEnvio::OutraNotaComNFSe(*DataBase, NotaDoEnvio(), "", "", chave);
-    return outra.empty() ? TRegistroEnvio::OutraNotaDaDps(*DataBase, NotaDoEnvio(), FIdDps) : outra;
+    TNFSeLida lida;
+    lida.Nacional = true;
+    lida.Chave = chave;
+    const TOutraNota outra = TRegistroEnvio::OutraNotaComNFSe(*DataBase, NotaDoEnvio(), "", lida);
+    return outra.Tipo != TOutraNota::TTipo::Nenhuma ? outra.Nota
+                                                     : TRegistroEnvio::OutraNotaDaDps(*DataBase, NotaDoEnvio(), FIdDps);
   };
-  // This run's POST was the first of that DPS: no run of this note sent it before, so the
-  // NFS-e the service has is another sale's, whatever it states (the same taker and amount
-  // do not tell two sales apart).
-  if (!(FRegistroEnvio.Existe && !FRegistroEnvio.IdDps.empty() && FRegistroEnvio.IdDps == FIdDps))
-    DpsDeOutraNota(chave, outraNota(), "");
-  // An earlier run of this note sent it: its NFS-e is the note's only when it states what
-  // that send stated.
+  // Whether an earlier run of this note sent that DPS. Either way the NFS-e the service
+  // has for the Id is this note's only when it carries a DPS this note signed: this very
+  // request may have issued it (received twice, the answer of the first lost).
+  const bool primeiro = !(FRegistroEnvio.Existe && !FRegistroEnvio.IdDps.empty() && FRegistroEnvio.IdDps == FIdDps);
+  if (const std::string outra = chave.empty() ? std::string() : outraNota(); !outra.empty())
+    DpsDeOutraNota(chave, outra, "", primeiro);
   if (chave.empty()) {
     // Its key asked for by the DPS. Until the service tells it the send stays open.
     AdicionarLog("O serviço nacional recusou a DPS " + FIdDps + " como uma que ele já tem (" +
@@ -1525,38 +1579,40 @@ void TfrmPrincipal::CompletarDpsJaRecebida() {
       AdicionarLog("Não foi possível confirmar se o serviço nacional já gerou a NFS-e da DPS " + FIdDps + kAguardando);
       return;
     }
+    // Another note holds it, or sent it: its series and number are that note's, and this
+    // one's DPS was never issued.
+    if (const std::string outra = outraNota(); !outra.empty()) DpsDeOutraNota(chave, outra, "", primeiro);
   }
-  // Another note holds it, or sent it: its series and number are that note's, and this
-  // one's DPS was never issued.
-  if (const std::string outra = outraNota(); !outra.empty()) DpsDeOutraNota(chave, outra, "");
   AdicionarLog("O serviço nacional já tinha a DPS " + FIdDps + ", com a NFS-e de chave " + chave +
-               ": a NFS-e é consultada, e gravada na nota se diz o que a nota enviou, sem enviar a DPS de novo.");
+               ": a NFS-e é consultada, e gravada na nota se leva a DPS que a nota assinou, sem enviar a DPS de novo.");
   try {
     ConsultarNFSeNacional(chave, FIdDps);
   } catch (const ENFSeDeOutroEnvio& e) {
-    DpsDeOutraNota(chave, "", e.Diferencas());
+    DpsDeOutraNota(chave, "", e.Diferencas(), primeiro);
   }
 }
 
 void TfrmPrincipal::DpsDeOutraNota(const std::string& AChave, const std::string& ANota,
-                                   const std::string& ADiferenca) {
+                                   const std::string& ADiferenca, bool APrimeiro) {
   FOutraNFSe = false;
   FErroSemEspera = true;
   vSituacao.clear();
   DesfazerMarcaEnvio();
   const std::string nfse = AChave.empty() ? "por uma NFS-e (o serviço nacional não disse a chave dela)"
                                           : "pela NFS-e de chave " + AChave;
-  const std::string dela = !ANota.empty()         ? ", da nota " + ANota
-                           : !ADiferenca.empty() ? ", que não é desta nota (ela tem " + ADiferenca + ")"
-                                                  : ", que esta nota não enviou (nenhum envio desta DPS estava aberto)";
+  const std::string dela = !ANota.empty() ? ", da nota " + ANota
+                           : APrimeiro    ? ", que esta nota não enviou (nenhum envio desta DPS estava aberto" +
+                                             (ADiferenca.empty() ? std::string(")") : "; ela tem " + ADiferenca + ")")
+                                          : ", que não é desta nota (ela tem " + ADiferenca + ")";
   throw EVexaException("A série " + FEnvio.SerieRps + " e o número " + FEnvio.NumeroRps + " da DPS " + FIdDps +
                        " já foram usados " + nfse + dela + ": o serviço nacional não aceita outra DPS com eles, e " +
                        "nada desta nota foi emitido nem gravado. Informe outro " +
                        ColunaDaNota(Profissional(), "NumeroRPS") + " (ou outra SerieRPS) para a nota " +
                        IntToStr(vNotaServico) + " no sistema de gestão e execute de novo" +
-                       (ANota.empty() && ADiferenca.empty()
+                       (ANota.empty() && APrimeiro
                             ? "; se aquela NFS-e é desta nota (emitida antes, e o registro dela desfeito no sistema " +
-                                  std::string("de gestão), registre-a na nota pelo sistema de gestão em vez disso.")
+                                  std::string("de gestão), registre-a na nota pelo sistema de gestão em vez disso, ") +
+                                  "com o comando da seção 3.4 do guia de instalação (Registrar à mão a NFS-e de uma nota)."
                             : "."));
 }
 

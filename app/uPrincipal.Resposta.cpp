@@ -149,7 +149,7 @@ std::string TfrmPrincipal::NumeroLoteDoEnvio() const {
   return FLoteNota > 0 ? IntToStr(FLoteNota) : std::string();
 }
 
-void TfrmPrincipal::BlocoEmitida(const TNotaFiscal& ANota) {
+void TfrmPrincipal::BlocoEmitida(const TNotaFiscal& ANota, const TNFSeLida& ALida) {
   const TNFSe& n = ANota.NFSe();
   // What the note records as its protocol; where it records none, the lot the RPS went
   // in, said so.
@@ -165,7 +165,7 @@ void TfrmPrincipal::BlocoEmitida(const TNotaFiscal& ANota) {
   // twice) still stands under the NFS-e recorded; so does a change of the note since its
   // send, which the NFS-e does not state.
   memoLog->insert(memoLog->end(), FAlertasDaResposta.begin(), FAlertasDaResposta.end());
-  if (const std::string aviso = AvisoNotaAlterada(n); !aviso.empty()) memoLog->push_back(aviso);
+  if (const std::string aviso = AvisoNotaAlterada(ALida); !aviso.empty()) memoLog->push_back(aviso);
 }
 
 void TfrmPrincipal::ProtocoloAGravar(const TNotaFiscal& ANota) {
@@ -239,11 +239,11 @@ void TfrmPrincipal::ProtocoloDaNota() {
   if (!Empty(protocolo)) vProtocolo = protocolo;
 }
 
-void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, int64_t ACodFilialComanda,
+void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, const TNFSeLida& ALida, int64_t ACodFilialComanda,
                                       const std::string& AXmlRps, bool APorFilial) {
   const int64_t numero = NumeroNFSeGravavel(vNumeroNFSe);
-  // An NFS-e is one note's: one another note records is not recorded on this one.
-  ConferirNFSeDeOutraNota(vNumeroNFSe, FRotaNacional ? vCodigoVerificacao : std::string());
+  // An NFS-e is one note's: the document another note holds is not recorded on this one.
+  ConferirNFSeDeOutraNota(ALida);
   const bool prof = Profissional();
   auto chave = [&](TVexaDbParams& p, TChaveNota k) {
     switch (k) {
@@ -301,7 +301,13 @@ void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, int64_t ACodFili
     auto documento = [&](const std::string& AXml) {
       return AXml.empty() ? TVexaDbValue::Null() : TVexaDbValue::Text(MascararSegredos(AXml));
     };
-    TVexaDbParams xml{documento(ANota.XmlRps), documento(XmlDaNota(ANota))};
+    // An NFS-e document a provider assembled from an RPS this run built and did not send
+    // states what the note says now, not what the municipality issued: the answer that
+    // brought it is kept in its place.
+    const bool montadaAgora = ANota.NFSeMontadaDoRps && FEstadoEnvio != TEstadoEnvio::Marcado && FRespostaLida;
+    TVexaDbParams xml{montadaAgora ? TVexaDbValue::Null() : documento(ANota.XmlRps),
+                      documento(montadaAgora ? ComQuebrasMarcadas(FRespostaLida->ArquivoRetorno.Texto())
+                                             : XmlDaNota(ANota))};
     chave(xml, k8);
     DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::GravarXmls, prof, k8), xml);
   } catch (const std::exception& e) {
@@ -322,6 +328,12 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
 
   bool registrando = false;  // the NFS-e's record began
   std::string numeroOutra, outra;  // an NFS-e that does not state what the note sent
+  switch (aMetodo) {
+    case tmConsultarLote: FRespostaLida = &ws.ConsultaLoteRps(); break;
+    case tmConsultarNFSePorRps: FRespostaLida = &ws.ConsultaNFSeporRps(); break;
+    case tmConsultarNFSePorChave: FRespostaLida = &ws.ConsultaNFSe(); break;
+    default: FRespostaLida = &emite; break;
+  }
   EmTransacao([&] {
     switch (aMetodo) {
       case tmRecepcionar: {
@@ -410,9 +422,10 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
     const TNotasFiscais& notas = nfse.NotasFiscais();
     if (notas.Count() == 0 || !NotaEmitida(*notas.Items(0))) return;
     const TNotaFiscal& nota = *notas.Items(0);
-    // Recorded only when it states what the note's send stated (what came before it, the
-    // protocol of an accepted send, stays).
-    outra = DiferencasDoEnvio(nota.NFSe());
+    const TNFSeLida lida = NFSeLida(nota);
+    // Recorded only when it is this send's NFS-e (what came before it, the protocol of an
+    // accepted send, stays).
+    outra = DiferencasDoEnvio(lida);
     if (!outra.empty()) {
       numeroOutra = nota.NFSe().Numero;
       return;
@@ -426,17 +439,9 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
         vProtocolo = nota.NFSe().NumeroLote;
     }
 
-    // The same NFS-e number with the same protocol recorded on any note: nothing written.
-    const int64_t numero = NumeroNFSeGravavel(nota.NFSe().Numero);
-    Sql = ComandoSqlCiclo(TComandoCiclo::NotaComMesmaNFSe, Profissional());
-    TVexaDbParams mesma{TVexaDbValue::Integer(numero), TVexaDbValue::Text(vProtocolo)};
-    if (!Profissional()) mesma.push_back(TVexaDbValue::Integer(vNotaServico));
-    if (!DataBase->Query(Sql, mesma).Empty()) {
-      memoLog->clear();
-      memoLog->push_back(kMsgNotaJaGravada);
-      memoLog->push_back("Protocolo/Lote..: " + vProtocolo);
-      return;
-    }
+    // Another note that holds this very document is found by the record itself
+    // (GravarNotaEmitida): the same number and protocol on another note is no such proof.
+    NumeroNFSeGravavel(nota.NFSe().Numero);
 
     Sql = ComandoSqlCiclo(TComandoCiclo::FilialDaNota, false);
     const TVexaDbResult filial = DataBase->Query(Sql, {TVexaDbValue::Integer(vNotaServico)});
@@ -445,11 +450,11 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
     vSituacao = "4";
     memoLog->clear();
     ProtocoloAGravar(nota);
-    BlocoEmitida(nota);
+    BlocoEmitida(nota, lida);
 
     const std::string xmlRps = ComQuebrasMarcadas(nota.XmlRps.empty() ? nota.GetXmlNfse() : nota.XmlRps);
     registrando = true;
-    GravarNotaEmitida(nota, codFilial, xmlRps, false);
+    GravarNotaEmitida(nota, lida, codFilial, xmlRps, false);
   }, [&](const std::exception& e) {
     if (registrando) RegistroFalhou(e, vNumeroNFSe);
   });
@@ -529,8 +534,9 @@ void TfrmPrincipal::analisarEnvioVexa() {
 
   // Issued with the send.
   NumeroNFSeGravavel(nota.NFSe().Numero);
-  if (const std::string outra = DiferencasDoEnvio(nota.NFSe()); !outra.empty())
-    NFSeDeOutroEnvio(nota.NFSe().Numero, outra);
+  FRespostaLida = &emite;
+  const TNFSeLida lida = NFSeLida(nota);
+  if (const std::string outra = DiferencasDoEnvio(lida); !outra.empty()) NFSeDeOutroEnvio(nota.NFSe().Numero, outra);
   vSituacao = "4";
   ProtocoloDaNota();
   if (Empty(vProtocolo)) {
@@ -542,8 +548,8 @@ void TfrmPrincipal::analisarEnvioVexa() {
   memoLog->clear();
   AlertasDoEnvio();
   ProtocoloAGravar(nota);
-  BlocoEmitida(nota);
-  EmTransacao([&] { GravarNotaEmitida(nota, vCodFilial, ComQuebrasMarcadas(nota.XmlRps), true); },
+  BlocoEmitida(nota, lida);
+  EmTransacao([&] { GravarNotaEmitida(nota, lida, vCodFilial, ComQuebrasMarcadas(nota.XmlRps), true); },
               [&](const std::exception& e) { RegistroFalhou(e, vNumeroNFSe); });
   AnexarMemoLog();
 }

@@ -620,21 +620,22 @@ private:
   // A note sent with a protocol, asked for by the DPS the protocol names.
   void ConsultarNotaEnviadaNacional();
 
-  // A send refused because the service has the DPS already (E0014). When this run's POST
-  // was the first of that DPS (no open send of it was found before this run marked it),
-  // the NFS-e the service has is never this note's, whatever it states: the mark is undone
-  // and the run ends in error naming the key (where given) and, when one holds it, the other
-  // note. When an earlier run of this note sent that DPS, its NFS-e is asked for and
-  // recorded in place of a new send, if no other note holds it and it states what the
-  // send stated.
+  // A send refused because the service has the DPS already (E0014): the NFS-e the service
+  // has for the Id is asked for (by the key the refusal names, else by the DPS) and
+  // recorded in place of a new send when it carries a DPS this note signed (this very
+  // request may have issued it: received twice, the first answer lost), and no other note
+  // holds it. Another note's, or a DPS this note did not sign: the mark is undone and the run
+  // ends in error naming the key and, when one holds it, the other note. A key the service
+  // does not tell leaves the send open.
   void CompletarDpsJaRecebida();
   // The note's series and number are another NFS-e's (of key AChave, '' when the service
   // did not say it; ANota: the other note that holds it or sent that DPS, or ''; ADiferenca:
   // what it states otherwise than the send, or '' when this run's POST was the first of
   // that DPS): the mark is undone and the run ends in error naming the key and the DPS,
   // asking for another NumeroRPS.
+  // APrimeiro: no send of that DPS was open before this run's.
   [[noreturn]] void DpsDeOutraNota(const std::string& AChave, const std::string& ANota,
-                                   const std::string& ADiferenca);
+                                   const std::string& ADiferenca, bool APrimeiro);
   void MontarNota();
   // The lot number and the invoice of the note, first in the component's list; a note
   // that cannot be built raises (NotaNaoEncontrada).
@@ -671,7 +672,7 @@ private:
   // brought it (FAlertasDaResposta) under it: the same on every path that records one. Its
   // protocol is the one recorded (vProtocolo, set first by ProtocoloAGravar); without one,
   // the lot the send went in, said so.
-  void BlocoEmitida(const vexa::TNotaFiscal& ANota);
+  void BlocoEmitida(const vexa::TNotaFiscal& ANota, const TNFSeLida& ALida);
   // vProtocolo as the note records it with the NFS-e of ANota: what it had (the note's,
   // the answer's protocol or lot), else the send's answer's protocol, else the NFS-e's
   // verification code. Sets vCodigoVerificacao and vNumeroNFSe too.
@@ -695,21 +696,32 @@ private:
   bool FNaoMontada = false;
   // FNotaMontada and FDeclarado from the invoice first in the component's list, as built.
   void DeclararNotaMontada();
-  // FDeclarado for a send that went out before this run: the open send's record (completed
-  // by what the note states now) or the note as built; its identification AEnviado (the
-  // record's, or the note row's) and the DPS AIdDps.
+  // FDeclarado for a send that went out before this run: the open send's record, or,
+  // without one, the note as built (a record of an earlier form knows no taker and no
+  // amount: those are then not compared, never taken from the note as it is now); its
+  // identification AEnviado (the record's, or the note row's) and the DPS AIdDps.
   void DeclararEnvio(const vexa::TIdentificacaoRps& AEnviado, const std::string& AIdDps);
+  // What the NFS-e the reader put into ANota states, as its answer states it.
+  TNFSeLida NFSeLida(const vexa::TNotaFiscal& ANota) const;
   // What ALida (an NFS-e an answer brought) states otherwise than FDeclarado, each
-  // difference with both values; '' when nothing differs.
-  std::string DiferencasDoEnvio(const vexa::TNFSe& ALida) const;
-  // The alert of an NFS-e recorded on a note changed since its send (FDeclarado against
-  // FNotaMontada): the columns changed, with both values, and what the NFS-e states; ''
-  // when the note states now what it sent.
-  std::string AvisoNotaAlterada(const vexa::TNFSe& ALida) const;
-  // Raises, nothing recorded, when another note of the database records the NFS-e ANumero
-  // (of the branch, with the same provider) or the national NFS-e of key AChave: the
-  // message names both notes.
-  void ConferirNFSeDeOutraNota(const std::string& ANumero, const std::string& AChave = "");
+  // difference with both values; '' when it is this send's NFS-e.
+  std::string DiferencasDoEnvio(const TNFSeLida& ALida) const;
+  // The alert of an NFS-e recorded on a note changed since its send: what the send stated
+  // (its record; what the record does not know, what its NFS-e ALida states) against what
+  // the note states now (as this run built it, or, in a run that builds none, its
+  // columns: FNotaAgora), the columns changed with both values, and what the NFS-e states;
+  // '' when the note states now what it sent.
+  std::string AvisoNotaAlterada(const TNFSeLida& ALida) const;
+  // What the note's row states now of its sale (taker's document and services amount, as
+  // its requests write them), read by the already-sent test.
+  TRegistroEnvio FNotaAgora;
+  // The RPS date this run's build put into the invoice (0: none).
+  vexa::platform::TDateTime FDataRpsMontada = 0;
+  // Raises, nothing recorded, when another note of the database holds the document ALida
+  // (TRegistroEnvio::OutraNotaComNFSe), or holds its number and nothing tells whether it is
+  // that document: the message names both notes, what the other holds, and the guide's
+  // statement that records an NFS-e on a note by hand.
+  void ConferirNFSeDeOutraNota(const TNFSeLida& ALida);
   // Whether an answer of this run told the amount of services of ALida unreadable (its
   // reader's alert): the invoice then holds another amount in its place.
   bool ServicosIlegiveis(const vexa::TNFSe& ALida) const;
@@ -729,7 +741,11 @@ private:
   void ProtocoloDaNota();
   // Records the issued first invoice: COMANDA_RPS replaced, the note updated, then the
   // XML columns (their failure is logged, not fatal), in the caller's transaction.
-  void GravarNotaEmitida(const vexa::TNotaFiscal& ANota, int64_t ACodFilialComanda, const std::string& AXmlRps,
+  // The response whose answer ChecarResposta read last (its text stands for an NFS-e
+  // document a provider assembled from an RPS this run did not send).
+  const vexa::TNFSeWebserviceResponse* FRespostaLida = nullptr;
+  void GravarNotaEmitida(const vexa::TNotaFiscal& ANota, const TNFSeLida& ALida, int64_t ACodFilialComanda,
+                         const std::string& AXmlRps,
                          bool APorFilial);
   // Runs AAcao in one transaction (or inside the one already open). When AAcao or the
   // commit fails, AFalha (when given) gets the error after the rollback, and may raise
@@ -810,7 +826,9 @@ private:
   void GravarConsultaBAUHAUS();
   // Records the NFS-e number the service gave (status 4); raises for a number that is not
   // all digits, and when the note already holds a number (never replaced).
-  void GravarNumeroBAUHAUS(const std::string& ANumero);
+  // ALida: the NFS-e as the service's answer states it (its number, and what else it
+  // states), which no other note may hold (ConferirNFSeDeOutraNota).
+  void GravarNumeroBAUHAUS(const TNFSeLida& ALida);
   // A note whose NFS-e number is recorded but not its validation code: queried by number.
   void CompletarNotaBAUHAUS();
   // A note marked as sent without a recorded answer: the service asked for its RPS.

@@ -51,6 +51,11 @@ public:
   std::string NomeArq;
   std::string NomeArqRps;
   bool Confirmada = false;
+  // The NFS-e document was assembled by the provider from the invoice's RPS and the few
+  // data the answer stated (its number, verification code, date): only those are the
+  // municipality's, the rest is what the invoice held (the provider loads a document the
+  // answer carries itself).
+  bool NFSeMontadaDoRps = false;
   std::string XmlRps;
   std::string XmlEspelho;
 

@@ -93,6 +93,7 @@ std::string TVexaNFSeXProvider::AplicarLineBreak(const std::string& AXMLRps, con
 
 TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const std::string& aXml) {
   if (ANota != nullptr) {
+    ANota->NFSeMontadaDoRps = false;
     ANota->SetXmlNfse(aXml);
     if (FLendoResposta) FNfseDaResposta.Registrar(*ANota);
     return ReunirAlertasLeitura(*ANota);
@@ -103,6 +104,7 @@ TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const std::
 
 TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const TVexaXmlNode& ANo) {
   if (ANota != nullptr) {
+    ANota->NFSeMontadaDoRps = false;
     ANota->SetXmlNfse(ANo);
     if (FLendoResposta) FNfseDaResposta.Registrar(*ANota);
     return ReunirAlertasLeitura(*ANota);

@@ -184,12 +184,12 @@ TEST(PontaAPontaNacional, DpsOfAnotherNoteWhoseAnswerWasLostIsNeverRecordedOnThi
   EXPECT_EQ(e.m.NFSeDoRps(rpsA).size(), 1u) << Diario(e);
 }
 
-// The same series and number issued from another database of the same company: this
-// note's POST is the first of that DPS, so the NFS-e the E0014 names is another sale's,
-// whatever it states: another amount, the same taker and amount, two customers without a
-// document at one price. Nothing is recorded, the mark is undone, no NFS-e is asked for,
-// and the message names the key and asks for another number; renumbered, the note gets an
-// NFS-e of its own.
+// The same series and number issued from another database of the same company (an hour
+// before): the NFS-e the E0014 names carries that database's DPS, not the one this note
+// signed, whatever it states: another amount, the same taker and amount, two customers
+// without a document at one price. Nothing is recorded, the mark is undone, and the
+// message names the key and asks for another number; renumbered, the note gets an NFS-e
+// of its own.
 TEST(PontaAPontaNacional, SeriesAndNumberIssuedFromAnotherDatabaseAreNeverThisNotesNfse) {
   QV_REQUIRE_FAMILIAS();
   const struct {
@@ -206,7 +206,11 @@ TEST(PontaAPontaNacional, SeriesAndNumberIssuedFromAnotherDatabaseAreNeverThisNo
     TEmissor a("COPLAN");
     ParaOPadraoNacional(a, "COPLAN");
     if (c.ambas) a.Db()->Execute(c.ambas);
+    TRelogioAdiantado antes1h;
+    antes1h.horas = -1;
+    a.relogio = &antes1h;
     ASSERT_EQ(a.Executar(), 0) << a.memo;
+    a.relogio = nullptr;
     const auto primeira = a.NotaDb();
 
     TEmissor b("COPLAN");
@@ -220,7 +224,7 @@ TEST(PontaAPontaNacional, SeriesAndNumberIssuedFromAnotherDatabaseAreNeverThisNo
     EXPECT_NE(b.Executar(), 0) << b.memo;
     auto diario = b.m.Diario(b.inicioDiario);
     EXPECT_TRUE(Contem(diario, "recusada E0014")) << testing::PrintToString(diario);
-    EXPECT_EQ(Nacionais(diario, "NFSe_Get"), 0) << testing::PrintToString(diario);
+    EXPECT_EQ(Nacionais(diario, "NFSe_Post"), 1) << testing::PrintToString(diario);
     EXPECT_EQ(b.Estado(), antes) << "nothing recorded, the mark undone\n" << b.memo;
     EXPECT_TRUE(RegistrosDeEnvio(b).empty());
     EXPECT_EQ(b.banner, quorvane::kBannerErro);
@@ -262,7 +266,7 @@ void MarcarEnvioMunicipal(TEmissor& e, const std::string& AProvedor) {
                TVexaDbValue::Text("municipal"), TVexaDbValue::Text(AProvedor), TVexaDbValue::Text(e.rps),
                TVexaDbValue::Text(nota.at(0).AsString()), TVexaDbValue::Text(e.rps), TVexaDbValue::Null(),
                TVexaDbValue::Text("01/01/2026 10:00:00 -04:00"), TVexaDbValue::Text(tomador),
-               TVexaDbValue::Text(valor)});
+               TVexaDbValue::Text(valor), TVexaDbValue::Null(), TVexaDbValue::Null()});
 }
 
 }  // namespace
@@ -469,12 +473,6 @@ TEST(PontaAPonta, ISSDSFLotKilledBeforeItsProtocolIsWrittenIsNeverSentAgain) {
 
 namespace {
 
-// The machine's clock moved by some hours.
-struct TRelogioAdiantado : IVexaClock {
-  double horas = 0;
-  TDateTime Now() override { return SystemClock().Now() + horas / 24.0; }
-};
-
 // The main window of a run killed once its send mark and the send's record are committed,
 // before the request goes out: the send never reaches the municipality.
 class TJanelaMortaNaMarca : public quorvane::TfrmPrincipal {
@@ -612,7 +610,7 @@ const TNotaCorrigida kCorrigidas[] = {
 };
 
 // The record's columns of what the send stated, which its table's first form lacks.
-const char* const kColunasDoEnviado[] = {"TOMADOR", "VALOR_SERVICOS"};
+const char* const kColunasDoEnviado[] = {"TOMADOR", "VALOR_SERVICOS", "DATA_RPS", "ASSINATURA_DPS"};
 
 // The record's columns, whatever they are.
 std::vector<std::string> ColunasDoRegistro(TEmissor& e) {
@@ -787,31 +785,41 @@ TEST(PontaAPonta, AmountWithAHalfCentIsComparedAsTheRequestWroteIt) {
 }
 
 // An NFS-e of another taker for this note's DPS (another database issued that series and
-// number for another sale): refused by the run that meets it and by every later run, when
-// the service answered the DPS sent again as issued (the note then holds the DPS as its
-// protocol), and when the answer was lost and the note then edited so that it no longer
-// builds. Nothing is recorded on the note; the other database's note is as it was.
+// number for another sale; a taker without a document on one side is another taker): it
+// carries the other database's DPS (another dhEmi, another signature), and is refused by
+// the run that meets it and by every later run, when the service answered the DPS sent
+// again as issued (the note then holds the DPS as its protocol), and when the answer was
+// lost (and the note then edited so that it no longer builds). Nothing is recorded on the
+// note; the other database's note is as it was.
 TEST(PontaAPontaNacional, NfseOfAnotherTakerForThisNotesDpsIsRefusedByEveryRun) {
   QV_REQUIRE_FAMILIAS();
+  const char* const kOutroTomador = "UPDATE NOTA_SERVICO SET CnpjTomador = '123.456.789-09'";
+  const char* const kSemDocumento = "UPDATE NOTA_SERVICO SET CnpjTomador = NULL";
   const struct {
     const char* caso;
+    const char* la;      // the other database's note (nullptr: as made)
+    const char* aqui;    // this note's taker
     const char* modo;    // of the service for this note's send
     const char* edicao;  // of the note after it (nullptr: none)
   } casos[] = {
-      {"answered as issued, the DPS as protocol", "repetir-emitida", nullptr},
-      {"answer lost, the note edited so that it no longer builds", "perder",
+      {"answered as issued, the DPS as protocol", nullptr, kOutroTomador, "repetir-emitida", nullptr},
+      {"answer lost, the note edited so that it no longer builds", nullptr, kOutroTomador, "perder",
        "UPDATE NOTA_SERVICO SET ItemListaServico = '0601'"},
+      {"answer lost, the other sale's taker without a document", kSemDocumento, nullptr, "perder", nullptr},
+      {"answer lost, this note's taker without a document", nullptr, kSemDocumento, "perder", nullptr},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     TEmissor a("COPLAN");
     ParaOPadraoNacional(a, "COPLAN");
+    if (c.la) a.Db()->Execute(c.la);
     ASSERT_EQ(a.Executar(), 0) << a.memo;
     const auto primeira = a.NotaDb();
 
     TEmissor b("COPLAN");
     ParaOPadraoNacional(b, "COPLAN");
-    b.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ?, CnpjTomador = '123.456.789-09' WHERE COD_NOTA_SERVICO = ?",
+    if (c.aqui) b.Db()->Execute(c.aqui);
+    b.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
                     {TVexaDbValue::Integer(std::stoll(a.rps)), TVexaDbValue::Integer(NumeroDaNota(b))});
     b.m.Modo(c.modo);
     EXPECT_NE(b.Executar(), 0) << b.memo;
@@ -824,8 +832,7 @@ TEST(PontaAPontaNacional, NfseOfAnotherTakerForThisNotesDpsIsRefusedByEveryRun) 
       EXPECT_EQ(n.at("NumeroNFSe"), "<NULL>") << b.memo;
       EXPECT_NE(n.at("SITUACAO_NFSE"), "4") << b.memo;
       EXPECT_EQ(b.banner, quorvane::kBannerErro) << b.memo;
-      EXPECT_NE(b.memo.find("o tomador (CPF/CNPJ) 52998224725 onde a nota enviou 12345678909"), std::string::npos)
-          << b.memo;
+      EXPECT_NE(b.memo.find("outra DPS com a mesma série e o mesmo número"), std::string::npos) << b.memo;
       ConferirLinhaDoGuia("A NFS-e ... que ", b.memo);
     }
     EXPECT_EQ(Nacionais(b.m.Diario(b.inicioDiario), "NFSe_Post"), 1) << Diario(b);
@@ -870,7 +877,8 @@ TEST(PontaAPonta, RecordTableOfTheFirstFormIsCompletedByTheRun) {
   EXPECT_NE(e.Executar<TJanelaVigiada>([&](TJanelaVigiada& j) { j.vigia = vigia; }), 0) << e.memo;
   EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << Diario(e);
   ConferirRecusa(e, antes,
-                 {"QUORVANE_ENVIO", "sem as colunas TOMADOR e VALOR_SERVICOS", "permissão negada", "seção 3.4",
+                 {"QUORVANE_ENVIO", "sem as colunas TOMADOR, VALOR_SERVICOS, DATA_RPS e ASSINATURA_DPS",
+                  "permissão negada", "seção 3.4",
                   "ALTER TABLE QUORVANE_ENVIO ADD COLUMN TOMADOR VARCHAR(20)"},
                  "A tabela QUORVANE_ENVIO do banco de dados é de uma versão anterior");
 }
@@ -932,7 +940,7 @@ void NoSqlite3(const fs::path& ABanco, const std::string& ASql, const fs::path& 
 TEST(GuiaDeInstalacao, StatementsOfTheSendRecordWorkAsPrinted) {
   QV_REQUIRE_FAMILIAS();
   const std::vector<TBlocoSql> blocos = BlocosSqlDoGuia();
-  std::vector<std::string> criar, completar, liberar;
+  std::vector<std::string> criar, completar, liberar, registrar;
   for (size_t i = 0; i < blocos.size(); ++i) {
     const TBlocoSql& b = blocos[i];
     SCOPED_TRACE(b.texto);
@@ -975,11 +983,12 @@ TEST(GuiaDeInstalacao, StatementsOfTheSendRecordWorkAsPrinted) {
       continue;
     }
     EXPECT_NE(b.texto.find(quorvane::kTabelaEnvio), std::string::npos);
-    liberar.push_back(b.texto);
+    (b.texto.find("SET NumeroNFSe") != std::string::npos ? registrar : liberar).push_back(b.texto);
   }
   ASSERT_EQ(criar.size(), 1u);
   ASSERT_EQ(completar.size(), 1u);
   ASSERT_GE(liberar.size(), 1u);
+  ASSERT_EQ(registrar.size(), 1u);
 
   // A table of the first form (the statement without the columns added since), completed as
   // printed: it has the columns of the table the statement makes, and the program sends
@@ -1016,9 +1025,13 @@ TEST(GuiaDeInstalacao, StatementsOfTheSendRecordWorkAsPrinted) {
   };
   TEmissor e("COPLAN");
   const std::string original = e.nota;
-  for (const std::string& bloco : liberar) {
+  // Each block that frees a note, then the one that records an NFS-e on it by hand.
+  std::vector<std::pair<std::string, bool>> porBloco;
+  for (const std::string& bloco : liberar) porBloco.emplace_back(bloco, false);
+  porBloco.emplace_back(registrar[0], true);
+  for (const auto& [bloco, registra] : porBloco) {
     for (const auto& p : pendentes) {
-      SCOPED_TRACE(p.nome);
+      SCOPED_TRACE(std::string(registra ? "recorded by hand: " : "freed: ") + p.nome);
       e.nota = original;
       e.Renovar();
       const fs::path banco = e.pasta / "velmor.db";
@@ -1032,9 +1045,19 @@ TEST(GuiaDeInstalacao, StatementsOfTheSendRecordWorkAsPrinted) {
                        p.protocolo ? TVexaDbValue::Text("20261234") : TVexaDbValue::Null()});
       NoSqlite3(banco, bloco, e.dir.path());
       auto n = e.NotaDb();
+      EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+      if (registra) {
+        // Issued with the NFS-e recorded by hand: the next run sends nothing.
+        EXPECT_EQ(n["SITUACAO_NFSE"], "4");
+        EXPECT_EQ(n["NumeroNFSe"], "501");
+        EXPECT_EQ(n["CodigoVerificacao"], "ABC123");
+        ASSERT_EQ(e.Executar(), 0) << e.memo;
+        EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0) << Diario(e);
+        EXPECT_NE(e.memo.find("Nota 42 já emitida: NFS-e 501."), std::string::npos) << e.memo;
+        continue;
+      }
       EXPECT_EQ(n["SITUACAO_NFSE"], "<NULL>");
       EXPECT_EQ(n["Assinatura"], "<NULL>");
-      EXPECT_TRUE(RegistrosDeEnvio(e).empty());
       // Freed whole: sent once, its record kept in the table the guide made, then resolved.
       ASSERT_EQ(e.Executar(), 0) << e.memo;
       EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4");
@@ -1042,8 +1065,10 @@ TEST(GuiaDeInstalacao, StatementsOfTheSendRecordWorkAsPrinted) {
       EXPECT_TRUE(RegistrosDeEnvio(e).empty());
     }
   }
-  // A note recorded as issued is left as it is.
+  // A note recorded as issued is left as it is by every block.
   const std::string emitida = e.Estado();
-  NoSqlite3(e.pasta / "velmor.db", liberar[0], e.dir.path());
-  EXPECT_EQ(e.Estado(), emitida);
+  for (const auto& b : porBloco) {
+    NoSqlite3(e.pasta / "velmor.db", b.first, e.dir.path());
+    EXPECT_EQ(e.Estado(), emitida);
+  }
 }

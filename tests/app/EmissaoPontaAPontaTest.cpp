@@ -3775,7 +3775,7 @@ void MarcarEnvioNacional(TEmissor& e) {
                TVexaDbValue::Text("nacional"), TVexaDbValue::Text("COPLAN"), TVexaDbValue::Text(e.rps),
                TVexaDbValue::Text(serie), TVexaDbValue::Text(e.rps), TVexaDbValue::Text(id),
                TVexaDbValue::Text("01/01/2026 10:00:00 -04:00"), TVexaDbValue::Text("52998224725"),
-               TVexaDbValue::Text("150.00")});
+               TVexaDbValue::Text("150.00"), TVexaDbValue::Null(), TVexaDbValue::Null()});
 }
 
 }  // namespace
@@ -3832,18 +3832,23 @@ TEST(PontaAPontaNacional, DpsTheServiceDoesNotKnowIsSentOnlyWhenTheNoteHasNoProt
 }
 
 // A note issued at the service whose record the management system undid (status and
-// number cleared): no send of its DPS is open, so the DPS sent again, refused as one the
-// service has (E0014), was this run's first of that DPS, and the NFS-e the service has is
-// not recorded by the run, whatever it states. The mark is undone, no NFS-e is asked for,
-// and the message names the key (where the service gives it) and says to record that
-// NFS-e by hand when it is the note's; no second NFS-e is issued.
+// number cleared): the DPS built again (another dhEmi, another signature), refused as one
+// the service has (E0014), is not the DPS of the NFS-e the service has, which the run asks
+// for (by the key the refusal names, else by the DPS) and does not record. The mark is
+// undone, and the message names the key and says to record that NFS-e by hand when it is
+// the note's; no second NFS-e is issued.
 TEST(PontaAPontaNacional, DpsTheServiceHasAlreadyIsNeverRecordedByAFirstSendOfIt) {
   QV_REQUIRE_FAMILIAS();
   for (const bool semChave : {false, true}) {
     SCOPED_TRACE(semChave ? "E0014 without the key" : "E0014 naming the key");
     TEmissor e("FIORILLI");
     ParaOPadraoNacional(e, "FIORILLI");
+    // The first DPS an hour earlier: the one built again is another document.
+    TRelogioAdiantado antes1h;
+    antes1h.horas = -1;
+    e.relogio = &antes1h;
     ASSERT_EQ(e.Executar(), 0) << e.memo;
+    e.relogio = nullptr;
     const auto primeira = e.NotaDb();
     e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = NULL, Assinatura = NULL, NumeroNFSe = NULL, "
                     "CodigoVerificacao = NULL, XML = NULL, XML_RETORNO = NULL WHERE COD_NOTA_SERVICO = ?",
@@ -3856,14 +3861,14 @@ TEST(PontaAPontaNacional, DpsTheServiceHasAlreadyIsNeverRecordedByAFirstSendOfIt
     const auto segunda = e.m.Diario(inicio);
     EXPECT_TRUE(Contem(segunda, "recusada E0014")) << testing::PrintToString(segunda);
     EXPECT_EQ(Nacionais(segunda, "NFSe_Post"), 1) << testing::PrintToString(segunda);
-    EXPECT_EQ(Nacionais(segunda, "Dps_Get") + Nacionais(segunda, "NFSe_Get"), 0) << testing::PrintToString(segunda);
+    EXPECT_EQ(Nacionais(segunda, "Dps_Get"), semChave ? 1 : 0) << testing::PrintToString(segunda);
+    EXPECT_EQ(Nacionais(segunda, "NFSe_Get"), 1) << testing::PrintToString(segunda);
     EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
     EXPECT_EQ(e.Estado(), antes) << e.memo;
     EXPECT_TRUE(RegistrosDeEnvio(e).empty());
     EXPECT_EQ(e.banner, quorvane::kBannerErro);
-    EXPECT_NE(e.memo.find(semChave ? std::string("não disse a chave") : primeira.at("CodigoVerificacao")),
-              std::string::npos)
-        << e.memo;
+    EXPECT_NE(e.memo.find(primeira.at("CodigoVerificacao")), std::string::npos) << e.memo;
+    EXPECT_NE(e.memo.find("que esta nota não enviou"), std::string::npos) << e.memo;
     EXPECT_NE(e.memo.find("registre-a na nota pelo sistema de gestão"), std::string::npos) << e.memo;
     ConferirLinhaDoGuia("A série ... e o número ... da DPS", e.memo);
   }
@@ -4364,7 +4369,12 @@ TEST_P(PontaAPontaEditada, NoteEditedAfterALostAnswerEndsWithTheFirstNfseAndNoOt
   EXPECT_EQ(envios, 1) << diario();
   EXPECT_TRUE(RegistrosDeEnvio(e).empty()) << "the send is resolved";
   // IPM sends its own series whatever the note's: its send went out as it does now.
-  if (!(std::string(c.provedor) == "IPM" && std::string(c.coluna) == "SerieRPS" && !c.nacional)) {
+  // On the national route the note went out as a DPS, which the national portal shows.
+  if (c.nacional) {
+    ConferirLinhaDoGuia("A nota 42 foi enviada como DPS", e.memo);
+    EXPECT_NE(e.memo.find("no portal nacional da NFS-e"), std::string::npos) << e.memo;
+    EXPECT_EQ(e.memo.find("como RPS"), std::string::npos) << e.memo;
+  } else if (!(std::string(c.provedor) == "IPM" && std::string(c.coluna) == "SerieRPS")) {
     ConferirLinhaDoGuia("A nota 42 foi enviada como RPS", e.memo);
   }
 }

@@ -42,6 +42,12 @@ struct TSemPausa : IVexaSleeper {
   void Sleep(int64_t) override {}
 };
 
+// The machine's clock moved by some hours.
+struct TRelogioAdiantado : IVexaClock {
+  double horas = 0;
+  TDateTime Now() override { return SystemClock().Now() + horas / 24.0; }
+};
+
 // The path quoted for a shell command line.
 std::string Q(const fs::path& p);
 

@@ -444,11 +444,12 @@ TEST(GuiaDeInstalacao, TheSettingsFileWithTheNationalBlockAddedAtItsEnd) {
   }
 }
 
-// The guide's blocks that release a note, each run whole by the sqlite3 program: on a
-// database with the send record table, note 42's mark, protocol and record go and nothing
-// else changes; on one without it (an earlier version's), the program stops naming the table
-// and nothing changed at all, and after the guide's statement that creates the table the
-// block releases the note. Each has its SQL Server form in the guide.
+// The guide's blocks that release a note, and the one that records an NFS-e on it by hand,
+// each run whole by the sqlite3 program: on a database with the send record table, note
+// 42's mark, protocol and record go (or it is issued with the NFS-e 501, code ABC123) and
+// nothing else changes; on one without it (an earlier version's), the program stops naming
+// the table and nothing changed at all, and after the guide's statement that creates the
+// table the block does its work. Each has its SQL Server form in the guide.
 TEST(GuiaDeInstalacao, ReleaseBlocksChangeAllOrNothing) {
   if (testsupport::RunCommand("sqlite3 -version") != 0) GTEST_SKIP() << "the sqlite3 program is not installed";
   std::vector<TBloco> liberar;
@@ -476,10 +477,16 @@ TEST(GuiaDeInstalacao, ReleaseBlocksChangeAllOrNothing) {
       testsupport::TempDir dir;
       const auto base = BaseComNotasPendentes(dir / "velmor.db", comRegistro);
       const auto nota43 = base->Linha("SELECT * FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = 43");
+      const bool registra = b.texto.find("SET NumeroNFSe") != std::string::npos;
       auto conferirLiberada = [&] {
-        const auto n = base->Linha("SELECT SITUACAO_NFSE, Assinatura FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = 42");
-        EXPECT_EQ(n.at("SITUACAO_NFSE"), "<NULL>");
-        EXPECT_EQ(n.at("Assinatura"), "<NULL>");
+        const auto n = base->Linha(
+            "SELECT SITUACAO_NFSE, Assinatura, NumeroNFSe, CodigoVerificacao FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = 42");
+        EXPECT_EQ(n.at("SITUACAO_NFSE"), registra ? "4" : "<NULL>");
+        EXPECT_EQ(n.at("Assinatura"), registra ? "ABC123" : "<NULL>");
+        if (registra) {
+          EXPECT_EQ(n.at("NumeroNFSe"), "501");
+          EXPECT_EQ(n.at("CodigoVerificacao"), "ABC123");
+        }
         EXPECT_EQ(base->Contar("SELECT COUNT(*) FROM QUORVANE_ENVIO WHERE COD_NOTA_SERVICO = 42"), 0);
         EXPECT_EQ(base->Linha("SELECT * FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = 43"), nota43);
       };

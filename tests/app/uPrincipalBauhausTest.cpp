@@ -119,7 +119,7 @@ struct TBauhaus {
                 TVexaDbValue::Text("municipal"), TVexaDbValue::Text("BAUHAUS"), TVexaDbValue::Text("123"),
                 TVexaDbValue::Text("1"), TVexaDbValue::Text("123"), TVexaDbValue::Null(),
                 TVexaDbValue::Text("07/03/2025 11:00:00 -03:00"), TVexaDbValue::Text("12345678909"),
-                TVexaDbValue::Text("1234.50")});
+                TVexaDbValue::Text("1234.50"), TVexaDbValue::Null(), TVexaDbValue::Null()});
   }
 
   TVexaDbValue Coluna(const char* coluna, int nota = 42, const char* tabela = "NOTA_SERVICO") {
@@ -869,8 +869,9 @@ TEST(Bauhaus, NoteHoldingItsNfseResolvesAnOpenSendOnlyWhenItIsTheSendsRps) {
     EXPECT_EQ(b.Coluna("Assinatura").IsNull(), !c.resolvido);
     EXPECT_EQ(b.janela.Banner(), c.resolvido ? quorvane::kBannerEmitida : quorvane::kBannerErro) << b.janela.LogText();
     if (!c.resolvido) {
-      EXPECT_NE(b.janela.LogText().find("A nota 42 tem a NFS-e 1001, do RPS 999, e o envio dela que ficou sem resposta "
-                                        "saiu como RPS 123"),
+      EXPECT_NE(b.janela.LogText().find("A nota 42 tem a NFS-e 1001, e o envio dela que ficou sem resposta (RPS 123, "
+                                        "em 07/03/2025 11:00:00 -03:00) não é o dessa NFS-e: ela tem o RPS 999 onde a "
+                                        "nota foi enviada com 123"),
                 std::string::npos)
           << b.janela.LogText();
       pontaaponta::ConferirLinhaDoGuia("A nota 42 tem a NFS-e", b.janela.LogText());

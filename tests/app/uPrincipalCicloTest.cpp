@@ -228,7 +228,7 @@ struct TCenario {
                 TVexaDbValue::Text("municipal"), TVexaDbValue::Text(frm.vTipoNFSE), TVexaDbValue::Text(rps.Numero),
                 TVexaDbValue::Text(rps.Serie), TVexaDbValue::Text("10"), TVexaDbValue::Null(),
                 TVexaDbValue::Text("07/03/2025 11:00:00 -04:00"), TVexaDbValue::Text(vexa::OnlyNumber(n.at("CnpjTomador"))),
-                TVexaDbValue::Text(vexa::FloatToString(std::stod(n.at("ValorServicos")), '.', "0.00"))});
+                TVexaDbValue::Text(vexa::FloatToString(std::stod(n.at("ValorServicos")), '.', "0.00")), TVexaDbValue::Null(), TVexaDbValue::Null()});
   }
 
   void Rodar() { frm.pEnviaNotaPrefeitura(1, 10, frm.vCodProfissional); }
@@ -433,21 +433,50 @@ TEST(Ciclo, RejectedSendListsErrorsAndAlertsAndLeavesTheNoteAlone) {
   EXPECT_TRUE(c.LogGravado());
 }
 
-TEST(Ciclo, DuplicateNfseNumberAndProtocolOnAnotherNoteWritesNothing) {
-  TCenario c("COPLAN");
-  c.base.Nota(1, 11, {{"NumeroNFSe", TVexaDbValue::Integer(555)}, {"Assinatura", TVexaDbValue::Text("P5")}});
-  c.frm.aoEmitir = [&] {
-    c.Emite().Sucesso = false;  // nothing stored before the recording either
-    c.Emite().Protocolo = "P5";
-    c.Emitida("555", "X");
+// The same NFS-e number and protocol on another note are no proof that it holds this
+// NFS-e: the document another note holds (its code; without one, its RPS) is never
+// recorded on a second note, another document with that number is, and no message asks
+// for a new number while this sale's NFS-e exists.
+TEST(Ciclo, NfseNumberAndProtocolOnAnotherNoteAreJudgedByTheDocument) {
+  const struct {
+    const char* caso;
+    const char* codigo;  // of the other note (nullptr: none)
+    bool gravada;
+  } casos[] = {
+      {"another document: another code", "Y", true},
+      {"another document: no code, another RPS", nullptr, true},
+      {"this very document: its code", "X", false},
   };
-  const std::string antes = c.base.Estado();
-  c.Rodar();
-  EXPECT_EQ(c.EstadoSemMarcaDeEnvio(), antes);
-  EXPECT_NE(c.Log().find("RPS/Lote informado já foi gerado nota fiscal, informe um próximo número\n"
-                         "Protocolo/Lote..: P5"),
-            std::string::npos)
-      << c.Log();
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caso);
+    TCenario c("COPLAN");
+    std::map<std::string, TVexaDbValue> outra{{"NumeroNFSe", TVexaDbValue::Integer(555)},
+                                              {"Assinatura", TVexaDbValue::Text("P5")}};
+    if (caso.codigo) outra["CodigoVerificacao"] = TVexaDbValue::Text(caso.codigo);
+    c.base.Nota(1, 11, outra);
+    c.frm.aoEmitir = [&] {
+      c.Emite().Sucesso = false;  // nothing stored before the recording either
+      c.Emite().Protocolo = "P5";
+      c.Emitida("555", "X");
+    };
+    const std::string antes = c.base.Estado();
+    c.Rodar();
+    EXPECT_EQ(c.Log().find(quorvane::kMsgNotaJaGravada), std::string::npos) << c.Log();
+    if (caso.gravada) {
+      const auto n = c.NotaDb();
+      EXPECT_EQ(n.at("SITUACAO_NFSE"), "4") << c.Log();
+      EXPECT_EQ(n.at("NumeroNFSe"), "555");
+      EXPECT_EQ(n.at("CodigoVerificacao"), "X");
+      EXPECT_EQ(c.janela.Banner(), quorvane::kBannerEmitida) << c.Log();
+    } else {
+      EXPECT_EQ(c.EstadoSemMarcaDeEnvio(), antes);
+      EXPECT_NE(c.Log().find("Uma NFS-e é de uma nota só: a NFS-e 555 (código de verificação X), que a prefeitura "
+                             "informou para a nota 10, já está registrada na nota 11"),
+                std::string::npos)
+          << c.Log();
+      EXPECT_EQ(c.janela.Banner(), quorvane::kBannerErro) << c.Log();
+    }
+  }
 }
 
 TEST(Ciclo, InterruptedWriteBackLeavesOnlyTheSendMark) {

@@ -60,6 +60,9 @@ Answers, by the mode read from --controle (a file holding "emitir", "pendente",
             (The national service's modes join with "+": nacional.py.)
   e0014-sem-chave  as emitir, but the national service refuses a DPS sent again with
             E0014 without naming the key of its NFS-e.
+  recebida-duas-vezes  as emitir, but the national service issues the NFS-e of a DPS
+            received the first time and answers that very request with E0014, as when the
+            request reached it twice and only the answer of the second came back.
   valor-ilegivel  as emitir, but the ABRASF version 2 NFS-e state their rate
             (ValoresNfse/Aliquota) with a no-break space inside the number.
   servicos-ilegivel  as emitir, but the ABRASF version 2 NFS-e state their amount of
@@ -105,7 +108,9 @@ Bauhaus (/ws/services/): every request must carry "Authorization" equal to --cha
 all); the journal line says "chave=ok" or "chave=recusada", never the key. POST gerar
 takes a {"DadosNota":{...}} document and issues the NFS-e at once (answer "DadosNfse"
 with "Numero"); GET consultar?NumeroNfse=<n> or ?NumeroRps=<n> answers "DadosNfse" with
-number, validation code, link, RPS and the NFS-e XML ("XmlCompactado": Base64 of gzip,
+number, validation code, link, RPS (number, series, date), the taker and the values the note
+document stated (Tomador: TipoPessoa, NrDocumento, RazaoSocial; Valores: ValorServicos,
+BaseCalculo, ValorIss) and the NFS-e XML ("XmlCompactado": Base64 of gzip,
 its "ComplNfse" element inside an answer document that declares the namespace); POST
 cancelar and substituir answer "DadosNfse" with "DataCancelamento". Refusals and unknown
 notes answer the service's error object {"Message":{"Code":"ERRO-nnn",...}}.
@@ -655,7 +660,18 @@ class Municipio:
         numero = "%d%08d" % (datetime.date.today().year, seq)
         codigo = hashlib.sha1(("%s-%s" % (numero, corpo)).encode()).hexdigest()[:8].upper()
         nota = {"numero": numero, "codigo": codigo, "emissao": agora(), "rps": str(rps["Numero"]),
-                "serie": str(rps.get("Serie", "")), "situacao": "1", "cancelamento": None}
+                "serie": str(rps.get("Serie", "")), "situacao": "1", "cancelamento": None,
+                "data_rps": str(rps.get("DataEmissao", ""))}
+        # What the note document stated of its taker and amount, which the service's
+        # description of the NFS-e states again.
+        try:
+            dados = json.loads(corpo).get("DadosNota") or {}
+        except (ValueError, AttributeError):
+            dados = {}
+        tomador = dados.get("Tomador") if isinstance(dados.get("Tomador"), dict) else {}
+        valores = dados.get("Valores") if isinstance(dados.get("Valores"), dict) else {}
+        nota["tomador"] = {k: tomador[k] for k in ("TipoPessoa", "NrDocumento", "RazaoSocial") if k in tomador}
+        nota["valores"] = {k: valores[k] for k in ("ValorServicos", "BaseCalculo", "ValorIss") if k in valores}
         with self.trava:
             self.bauhaus[numero] = nota
             self.bauhaus_rps[nota["rps"]] = numero
@@ -685,7 +701,8 @@ class Municipio:
         dados = {"NumeroNfse": nota["numero"], "CodigoValidacao": nota["codigo"],
                  "LinkNfse": "https://127.0.0.1/nfse?numero=%s&amp;codigo=%s" % (nota["numero"], nota["codigo"]),
                  "SituacaoNfse": nota["situacao"], "DataEmissao": nota["emissao"],
-                 "Rps": {"Numero": int(nota["rps"]), "Serie": nota["serie"]},
+                 "Rps": {"Numero": int(nota["rps"]), "Serie": nota["serie"], "DataEmissao": nota.get("data_rps", "")},
+                 "Tomador": nota.get("tomador", {}), "Valores": nota.get("valores", {}),
                  "XmlCompactado": self.bauhaus_xml(nota)}
         if nota["cancelamento"]:
             dados["Cancelamento"] = {"Data": nota["cancelamento"]}

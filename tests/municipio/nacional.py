@@ -73,7 +73,9 @@ complement does not name the NFS-e's key (the rest as "emitir"). In mode "repeti
 a DPS sent again is answered as issued (201) with the NFS-e issued for its Id, as a service
 may answer a DPS it has (the rest as "emitir"). In mode "dps-atrasada" the DPS query answers
 404 for every Id, as an index that has not caught up with the emissions yet (the rest as
-"emitir"). Modes of this service join with "+" ("dps-atrasada+e0014-sem-chave"). The other paths take
+"emitir"). In mode "recebida-duas-vezes" a DPS received the first time is issued and that
+request answered with E0014, as when the same request reached the service twice and only
+the second one's answer came back. Modes of this service join with "+" ("dps-atrasada+e0014-sem-chave"). The other paths take
 "perder" and "falhar" as "emitir".
 """
 import base64
@@ -522,6 +524,10 @@ class Nacional:
                 with self.trava:
                     self.por_dps.pop(id_dps, None)
                 raise
+            if em_modo(self.m, "recebida-duas-vezes"):
+                # The request received twice: the first issued, the answer of the second
+                # is the one that goes back.
+                raise Recusa(DPS_JA_EXISTE, self.complemento_ja_existe(nota))
         except Recusa as r:
             resposta["erros"] = [{"codigo": r.codigo, "descricao": r.descricao, "complemento": r.complemento}]
             return r.status, resposta, assinaturas, "recusada %s: %s" % (r.codigo, r.complemento or r.descricao)

@@ -569,6 +569,7 @@ void TVexaNFSeProviderIPM::MontarXMLNFSe(const TVexaXmlNode* ANode, TNFSeWebserv
   const std::string completo = GerarXMLNota(base, Response);
   if (completo.empty()) return;
   CarregarXmlNfse(nota, completo);
+  nota->NFSeMontadaDoRps = true;
   SalvarXmlNfse(*nota);
   AResumo.NomeArq = nota->NomeArq;
 }
