@@ -72,6 +72,22 @@ void Parada(TEmissor& e, int ARc, const std::vector<std::string>& ACitados) {
   ConferirLinhaDoGuia("Nada foi enviado ao serviço nacional", e.memo);
 }
 
+// One case of a table: the run with ASql, ARegime and AChaves stopped before anything was
+// built, naming ACitados (ADps empty), or issued the note once with a DPS stating ADps.
+// True when it issued.
+bool Caso(TEmissor& e, const std::string& ASql, const std::string& ARegime, const std::string& AChaves,
+          const std::vector<std::pair<std::string, std::string>>& ADps, const std::vector<std::string>& ACitados) {
+  const int rc = Rodar(e, ASql, ARegime, AChaves);
+  if (ADps.empty()) {
+    Parada(e, rc, ACitados);
+    return false;
+  }
+  EXPECT_EQ(rc, 0) << e.memo;
+  if (rc != 0) return false;
+  ConferirDps(Emitida(e), ADps);
+  return true;
+}
+
 // An element of the NFS-e the service issued (outside the DPS it carries), as it states
 // it; empty when it has none.
 std::string DaNFSe(TEmissor& e, const std::string& AElemento) {
@@ -277,13 +293,7 @@ TEST(PontaAPontaNacionalRegras, WithheldIssAndWithholdingCodesAsTheNoteStatesThe
   int emitidas = 0;
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
-    const int rc = Rodar(e, c.sql, c.regime, chaves);
-    if (c.dps.empty()) {
-      Parada(e, rc, c.citados);
-      continue;
-    }
-    ASSERT_EQ(rc, 0) << e.memo;
-    ConferirDps(Emitida(e), c.dps);
+    if (!Caso(e, c.sql, c.regime, chaves, c.dps, c.citados)) continue;
     ++emitidas;
     EXPECT_EQ(ValorLiquido(e.NotaDb().at("XML")), c.liquido);
   }
@@ -543,13 +553,9 @@ TEST(PontaAPontaNacionalRegras, RateOfZeroPlaceAbroadNatureAgainstTheLawAndTaker
   int emitidas = 0;
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
-    const int rc = Rodar(e, c.sql, c.regime, kTributos);
-    if (c.dps.empty()) {
-      Parada(e, rc, c.citados);
-    } else {
-      ASSERT_EQ(rc, 0) << e.memo;
-      ConferirDps(Emitida(e), c.dps);
+    if (Caso(e, c.sql, c.regime, kTributos, c.dps, c.citados)) {
       ++emitidas;
+      // What the log said of the note issued.
       for (const std::string& citado : c.citados) {
         EXPECT_NE(e.memo.find(citado), std::string::npos) << citado << "\n" << e.memo;
       }
