@@ -102,6 +102,13 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
   c.PercentualTributosFederais = ler("PadraoNacional", "PercentualTributosFederais", "");
   c.PercentualTributosEstaduais = ler("PadraoNacional", "PercentualTributosEstaduais", "");
   c.PercentualTributosMunicipais = ler("PadraoNacional", "PercentualTributosMunicipais", "");
+  const std::string acentos = vexa::AnsiUpperCase(ler("PadraoNacional", "ManterAcentos", "N"));
+  if (acentos != "S" && acentos != "N" && !acentos.empty())
+    ini->RecusarValor("PadraoNacional", "ManterAcentos",
+                      "a chave ManterAcentos da seção [PadraoNacional] leva S (a DPS nacional leva os textos com os "
+                      "acentos) ou N (sem eles), e nada depois do valor; um comentário fica numa linha só dele, que "
+                      "começa com \";\"");
+  c.ManterAcentosNacional = acentos == "S";
   return c;
 }
 

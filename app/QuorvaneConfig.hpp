@@ -32,6 +32,8 @@
 //   PercentualTributosFederais=   federal, state and municipal, for a branch outside
 //   PercentualTributosEstaduais=  the Simples Nacional (Lei 12.741/2012); all empty by
 //   PercentualTributosMunicipais= default (a note of such a branch then stops, naming them)
+//   ManterAcentos=N        S: the DPS's texts keep their accents (the national service
+//                          takes UTF-8); N or empty: they go without, as in every layout
 //
 // The file is read by the rules of an installation's catalogue (TRegrasArquivoIni): each
 // section once, each key once in its section, a comment a line of its own that begins with
@@ -81,6 +83,9 @@ struct TQuorvaneConfig {
   std::string PercentualTributosFederais;
   std::string PercentualTributosEstaduais;
   std::string PercentualTributosMunicipais;
+  // The national DPS's texts keep their accents ([PadraoNacional] ManterAcentos: "S"; "N"
+  // or empty: they lose them, as in every other layout).
+  bool ManterAcentosNacional = false;
 
   // The file as read (null without one): a value is refused naming its line.
   std::shared_ptr<const vexa::TCatalogoIni> Arquivo;

@@ -8,6 +8,7 @@
 // branch's field or the setting that says it.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 #include "PadraoNacional.Comum.hpp"
@@ -16,8 +17,11 @@
 #include "QuorvaneConfig.hpp"
 #include "VexaBase.hpp"
 #include "VexaNFSeX.hpp"
+#include "VexaNFSeXCatalogo.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXConversao.Provedor.hpp"
+#include "VexaNFSeXConversao.TOM.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.Math.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -154,6 +158,23 @@ void ConferirTamanho(const TfrmPrincipal& f, const TTexto& ATexto, const std::st
 
 // ---- The taker
 
+// Whether a code of 7 digits is a municipality's IBGE code.
+bool MunicipioExiste(const std::string& ACodigo) {
+  return SoDigitos(ACodigo, 7, 7) && !CodIBGEToCodTOM(static_cast<int32_t>(StrToInt64(ACodigo))).empty();
+}
+
+// The place abroad a note states where the DPS takes a municipality's IBGE code.
+constexpr const char* kExterior = "9999999";
+
+// The mark of a taker abroad the note states (its UfTomador AUf "EX", or its municipality
+// AMunicipio 9999999), as the messages name it; empty for a taker in Brazil.
+std::string TomadorNoExterior(const TfrmPrincipal& f, const std::string& AUf, const std::string& AMunicipio) {
+  if (UpperCase(AUf) == "EX") return ColunaDaNota(f, "UfTomador") + " \"EX\"";
+  if (AMunicipio == kExterior)
+    return ColunaDaNota(f, "CodigoMunicipioTomador") + " (LOCALIDADE.COD_IBGE_CIDADE) " + kExterior;
+  return {};
+}
+
 // The taker's address as the note states it: whole, or not at all. AExterior gets where
 // the note marks a taker abroad that has no address.
 void EnderecoDoTomador(const TfrmPrincipal& f, const TLinha& c, TEndereco& e, std::string& AExterior) {
@@ -165,20 +186,18 @@ void EnderecoDoTomador(const TfrmPrincipal& f, const TLinha& c, TEndereco& e, st
   const std::string cep = Trim(c.Txt("CepTomador"));
   const std::string uf = UpperCase(Trim(c.Txt("UfTomador")));
   const std::string municipioColuna = ColunaDaNota(f, "CodigoMunicipioTomador") + " (LOCALIDADE.COD_IBGE_CIDADE)";
-  const bool exterior = uf == "EX" || municipio == "9999999";
+  const std::string exterior = TomadorNoExterior(f, uf, municipio);
   // No address stated: the DPS goes without one (its address is optional). The state
   // alone names no address (the DPS takes it from the municipality); nor does the mark of
   // a taker abroad (UfTomador EX, municipality 9999999), whose address the DPS would state
   // with its country: such a taker goes without address, and the log says so.
   if (logradouro.empty() && numero.empty() && complemento.empty() && bairro.empty() &&
-      (municipio.empty() || municipio == "9999999") && cep.empty()) {
-    if (exterior) AExterior = uf == "EX" ? ColunaDaNota(f, "UfTomador") + " \"EX\"" : municipioColuna + " 9999999";
+      (municipio.empty() || municipio == kExterior) && cep.empty()) {
+    AExterior = exterior;
     return;
   }
-  if (exterior)
-    Recusar(f, "o tomador tem endereço no exterior (" +
-                   std::string(uf == "EX" ? ColunaDaNota(f, "UfTomador") + " \"EX\""
-                                          : municipioColuna + " 9999999") +
+  if (!exterior.empty())
+    Recusar(f, "o tomador tem endereço no exterior (" + exterior +
                    "), e a DPS nacional leva o endereço de um tomador do exterior com o país dele, que a nota não "
                    "tem.",
             " Emita essa nota pelo portal nacional.");
@@ -199,6 +218,10 @@ void EnderecoDoTomador(const TfrmPrincipal& f, const TLinha& c, TEndereco& e, st
   if (!SoDigitos(municipio, 7, 7))
     Recusar(f, municipioColuna + " tem \"" + municipio +
                    "\", e o município do tomador na DPS nacional (cMun) é o código IBGE de 7 dígitos.");
+  if (!MunicipioExiste(municipio))
+    Recusar(f, municipioColuna + " tem " + municipio +
+                   ", que não é o código IBGE de um município, e o município do tomador na DPS nacional (cMun) é o "
+                   "código IBGE dele (9999999, sem o endereço: um tomador no exterior).");
   std::string digitos;
   for (char ch : cep)
     if (ch != '-' && ch != '.' && ch != ' ') digitos += ch;
@@ -262,39 +285,196 @@ TDadosTomador Tomador(TfrmPrincipal& f, const TLinha& c, const std::string& ADoc
 
 // ---- The municipality of incidence
 
-// Whether the municipality where the ISSQN of the service is due (the LC 116/2003, art.
-// 3, by the subitem of its national code ANacional) is on the national system: its
-// register then gives the rate of a provider outside the Simples Nacional, and the DPS
-// states none (the service refuses it). Due at the provider's establishment (the general
-// rule): the branch's municipality, on the national standard on this route. Due where the
-// service is provided (ALocal) or at the taker's establishment (its municipality): on the
-// national system when it is the branch's or the catalogue puts it there. A rule that
-// names no one municipality the note states stops the note.
-bool IncidenciaNoPadraoNacional(TfrmPrincipal& f, const std::string& ANacional, const std::string& ALocal,
-                                const TDadosTomador& ATomador) {
-  const TIncidenciaSubitem regra = IncidenciaDoServico(ANacional);
-  const auto lei = [&] {
-    return "o ISS do subitem " + std::string(regra.Subitem) + " (" + ColunaDaNota(f, "ItemListaServico") + " " +
-           ANacional + ") é devido conforme a " + std::string(regra.BaseLegal) + " (\"" + std::string(regra.Nota) +
-           "\"), e a DPS nacional de uma filial não optante do Simples Nacional leva a alíquota (pAliq) conforme "
-           "o município de incidência esteja ou não no padrão nacional";
+// What the municipality catalogues say of a municipality: whether it issues through the
+// national standard (the installation's catalogue first, then the one embedded in the
+// program, as far as each names its provider), its name, and where that was read.
+struct TMunicipioNoCatalogo {
+  enum class TAdesao : uint8_t { Nacional, ForaDoNacional, Desconhecida };
+  TAdesao Adesao = TAdesao::Desconhecida;
+  std::string Nome;    // "Sao Paulo/SP": its name and state as a catalogue writes them
+  std::string Origem;  // the catalogue, section and line that said it
+  // When neither said: what each catalogue holds of it, and what would say it.
+  std::string Falta;
+  std::string Linha;
+};
+
+TMunicipioNoCatalogo MunicipioNoCatalogo(TfrmPrincipal& f, const std::string& ACodigo) {
+  const TConfiguracoesNFSe& conf = f.VexaNFSeX1->Configuracoes();
+  const std::string arquivo = conf.Arquivos().IniServicos();
+  std::error_code erro;
+  const bool daInstalacao = !arquivo.empty() && std::filesystem::exists(arquivo, erro);
+  const std::shared_ptr<const TCatalogoNFSe> embutido = CatalogoNFSe({}, "", conf.WebServices().ResourceName);
+  // Each catalogue, with its name in the messages: whole, and short.
+  struct TCatalogo {
+    std::shared_ptr<const TCatalogoNFSe> Catalogo;
+    std::string Nome, Curto;
   };
-  std::string municipio;
-  switch (regra.Local) {
-    case TLocalIncidencia::EstabelecimentoPrestador: return true;
-    case TLocalIncidencia::LocalDaPrestacao: municipio = ALocal; break;
-    case TLocalIncidencia::EstabelecimentoTomador:
-      municipio = ATomador.Endereco.CodigoMunicipio;
-      if (municipio.empty())
-        Recusar(f, lei() + ": a nota não diz o município do tomador (" + ColunaDaNota(f, "CodigoMunicipioTomador") +
-                       "). Informe o endereço do tomador.",
-                " Execute de novo depois de corrigir.");
+  std::vector<TCatalogo> catalogos;
+  if (daInstalacao)
+    catalogos.push_back({CatalogoDaConfiguracao(conf), "o catálogo da instalação " + arquivo,
+                         "o da instalação (" + arquivo + ")"});
+  catalogos.push_back({embutido, "o catálogo embutido no programa", "o embutido no programa"});
+  TMunicipioNoCatalogo r;
+  for (const TCatalogo& c : catalogos) {
+    const std::string municipio = Trim(c.Catalogo->ReadString(ACodigo, "Nome"));
+    const std::string uf = Trim(c.Catalogo->ReadString(ACodigo, "UF"));
+    if (!municipio.empty()) {
+      r.Nome = municipio + (uf.empty() ? std::string() : "/" + uf);
       break;
-    case TLocalIncidencia::ProporcionalExtensao:
-      Recusar(f, lei() + ", e esse serviço não tem um município de incidência só.",
-              " Emita essa nota pelo portal nacional.");
+    }
   }
-  return municipio == IntToStr(f.vMunicipioIBGE) || f.MunicipioNoPadraoNacional(StrToInt64(municipio));
+  std::vector<std::string> faltas;
+  for (const auto& [catalogo, nome, curto] : catalogos) {
+    const std::string provedor = Trim(catalogo->ReadString(ACodigo, "Provedor"));
+    const std::string linha = catalogo->ValueExists(ACodigo, "Provedor")
+                                  ? ", linha " + std::to_string(catalogo->LinhaDoValor(ACodigo, "Provedor"))
+                                  : std::string();
+    if (!provedor.empty()) {
+      const TnfseProvedor p = StrToProvedor(provedor);
+      // A name that is no provider says nothing, and the next catalogue does not speak for it.
+      if (p == proNenhum) {
+        faltas.push_back(curto + " diz Provedor=" + provedor + " na seção [" + ACodigo + "]" + linha +
+                         ", que não é o nome de um provedor");
+        break;
+      }
+      r.Adesao = p == proPadraoNacional ? TMunicipioNoCatalogo::TAdesao::Nacional
+                                        : TMunicipioNoCatalogo::TAdesao::ForaDoNacional;
+      r.Origem = nome + ", seção [" + ACodigo + "]" + linha + ": Provedor=" + provedor;
+      return r;
+    }
+    faltas.push_back(!catalogo->SectionExists(ACodigo) ? curto + " não tem a seção [" + ACodigo + "]"
+                     : linha.empty() ? curto + " tem a seção [" + ACodigo + "] sem o Provedor"
+                                     : curto + " tem Provedor vazio na seção [" + ACodigo + "]" + linha);
+  }
+  if (!daInstalacao) faltas.insert(faltas.begin(), "o da instalação (" + arquivo + ") não existe");
+  r.Falta = Lista(faltas);
+  // The line goes into the installation's catalogue, which replaces the embedded one whole:
+  // without one, it is made from a copy of the embedded catalogue.
+  r.Linha = (daInstalacao ? "Escreva na seção [" + ACodigo + "] do catálogo da instalação"
+                          : "Faça o catálogo da instalação de uma cópia do embutido (seção 6.1 do guia de "
+                            "instalação) e escreva na seção [" + ACodigo + "] dele") +
+            " a linha Provedor=PadraoNacional, se o município emite pelo padrão nacional, ou Provedor= e o nome do "
+            "provedor dele, se não.";
+  return r;
+}
+
+// The municipality as the messages name it: "3550308 (Sao Paulo/SP)".
+std::string MunicipioComNome(const std::string& ACodigo, const TMunicipioNoCatalogo& ACatalogo) {
+  return ACodigo + (ACatalogo.Nome.empty() ? std::string() : " (" + ACatalogo.Nome + ")");
+}
+
+// The subitem of the service list a national service code names ("060101": "06.01").
+std::string SubitemDoServico(const std::string& ANacional) {
+  return ANacional.size() >= 4 ? ANacional.substr(0, 2) + "." + ANacional.substr(2, 2) : ANacional;
+}
+
+// Where the law puts the ISSQN of the note's service (the LC 116/2003, art. 3, by the
+// subitem of its national code), as far as the note states it: the municipality's IBGE code
+// (empty when the note states none) and the column that states it (empty for the branch's).
+// A service due in each municipality along an extension (03.04, 22.01) is due, for the
+// national service, where the DPS says it was provided: the DPS states one place only.
+struct TIncidencia {
+  TIncidenciaSubitem Regra;
+  std::string Subitem;  // "06.01"
+  std::string Municipio;
+  std::string Coluna;
+};
+
+TIncidencia IncidenciaDaNota(const TfrmPrincipal& f, const std::string& ANacional, const std::string& ALocal,
+                             const TDadosTomador& ATomador) {
+  TIncidencia r;
+  r.Regra = IncidenciaDoServico(ANacional);
+  r.Subitem = SubitemDoServico(ANacional);
+  switch (r.Regra.Local) {
+    case TLocalIncidencia::EstabelecimentoPrestador: r.Municipio = IntToStr(f.vMunicipioIBGE); break;
+    case TLocalIncidencia::LocalDaPrestacao:
+    case TLocalIncidencia::ProporcionalExtensao:
+      r.Municipio = ALocal;
+      r.Coluna = ColunaDaNota(f, "MunicipioPrestacaoServico");
+      break;
+    case TLocalIncidencia::EstabelecimentoTomador:
+      r.Municipio = ATomador.Endereco.CodigoMunicipio;
+      r.Coluna = ColunaDaNota(f, "CodigoMunicipioTomador") + " (LOCALIDADE.COD_IBGE_CIDADE)";
+      break;
+  }
+  return r;
+}
+
+// "o ISS do subitem 07.10 (NOTA_SERVICO.ItemListaServico 071002) é devido conforme a LC
+// 116/2003 art. 3 VII ("local da execução ...")".
+std::string DevidoConformeALei(const TfrmPrincipal& f, const TIncidencia& AIncidencia, const std::string& ANacional) {
+  return "o ISS do subitem " + AIncidencia.Subitem + " (" + ColunaDaNota(f, "ItemListaServico") + " " + ANacional +
+         ") é devido conforme a " + std::string(AIncidencia.Regra.BaseLegal) + " (\"" +
+         std::string(AIncidencia.Regra.Nota) + "\")";
+}
+
+// Whether the municipality of incidence of the note is on the national system, for a branch
+// outside the Simples Nacional whose ISSQN the service computes: its register then gives the
+// rate, and the DPS states none (the service refuses it). The branch's municipality is (this
+// route); another is as the catalogues say. Where the note states no municipality of
+// incidence, or no catalogue says whether it is on the national system, the note stops.
+// AFora gets the municipality and the catalogue line when it is not.
+bool IncidenciaNoPadraoNacional(TfrmPrincipal& f, const TIncidencia& AIncidencia, const std::string& ANacional,
+                                std::string& AFora) {
+  const auto lei = [&] {
+    return DevidoConformeALei(f, AIncidencia, ANacional) +
+           ", e a DPS nacional de uma filial não optante do Simples Nacional leva a alíquota (pAliq) conforme o "
+           "município de incidência esteja ou não no padrão nacional";
+  };
+  const std::string filial = IntToStr(f.vMunicipioIBGE);
+  if (AIncidencia.Municipio == filial) return true;
+  if (AIncidencia.Municipio.empty())
+    Recusar(f, lei() + ": a nota não diz o município do tomador (" + ColunaDaNota(f, "CodigoMunicipioTomador") +
+                   "). Informe o endereço do tomador.",
+            " Execute de novo depois de corrigir.");
+  const TMunicipioNoCatalogo m = MunicipioNoCatalogo(f, AIncidencia.Municipio);
+  switch (m.Adesao) {
+    case TMunicipioNoCatalogo::TAdesao::Nacional: return true;
+    case TMunicipioNoCatalogo::TAdesao::ForaDoNacional:
+      AFora = "o município de incidência, " + MunicipioComNome(AIncidencia.Municipio, m) + " (" + AIncidencia.Coluna +
+              "), não está no padrão nacional: " + m.Origem;
+      return false;
+    case TMunicipioNoCatalogo::TAdesao::Desconhecida: break;
+  }
+  Recusar(f, "o ISS do subitem " + AIncidencia.Subitem + " (" + ColunaDaNota(f, "ItemListaServico") + " " +
+                 ANacional + ") é devido no município " + MunicipioComNome(AIncidencia.Municipio, m) + ", o de " +
+                 AIncidencia.Coluna + ", conforme a " + std::string(AIncidencia.Regra.BaseLegal) +
+                 ", e a DPS nacional de uma filial não optante do Simples Nacional leva a alíquota (pAliq) só se esse "
+                 "município não está no padrão nacional, o que nenhum catálogo de municípios diz: " + m.Falta + ". " +
+                 m.Linha,
+          " Execute de novo depois de corrigir.");
+}
+
+// What the note says of its ISSQN that the DPS does not carry, against where the law puts
+// it: the nature of the operation (taxed in the municipality, 1, or outside it, 2), which
+// the national service does not take, and a service due along an extension, which the DPS
+// states in one municipality only. Lines of the log ("ATENÇÃO: ..."); the note goes.
+std::vector<std::string> AvisosDaIncidencia(TfrmPrincipal& f, const TLinha& c, const TIncidencia& AIncidencia,
+                                            const std::string& ANacional) {
+  std::vector<std::string> r;
+  if (AIncidencia.Municipio.empty()) return r;
+  const std::string filial = IntToStr(f.vMunicipioIBGE);
+  const bool naFilial = AIncidencia.Municipio == filial;
+  const auto onde = [&] {
+    const std::string municipio =
+        MunicipioComNome(AIncidencia.Municipio, MunicipioNoCatalogo(f, AIncidencia.Municipio));
+    return naFilial ? "no município da filial, " + municipio
+                    : "em " + municipio + ", o de " + AIncidencia.Coluna + ", não no da filial (" + filial + ")";
+  };
+  const int64_t natureza = Codigo(c, "NaturezadaOperacao");
+  if ((natureza == 1 && !naFilial) || (natureza == 2 && naFilial))
+    r.push_back("ATENÇÃO: " + ColunaDaNota(f, "NaturezadaOperacao") + " da nota " + IntToStr(f.vNotaServico) + " tem " +
+                IntToStr(natureza) + (natureza == 1 ? " (tributação no município)" : " (tributação fora do município)") +
+                ", e " + DevidoConformeALei(f, AIncidencia, ANacional) + ": " + onde() +
+                ". A DPS nacional não leva a natureza da operação, e o serviço nacional apura o ISS no município de "
+                "incidência que a lei diz. Confira a natureza da operação e o serviço da nota.");
+  if (AIncidencia.Regra.Local == TLocalIncidencia::ProporcionalExtensao)
+    r.push_back("ATENÇÃO: " + DevidoConformeALei(f, AIncidencia, ANacional) +
+                ", e a DPS nacional leva um local da prestação só, que o serviço nacional toma como o município de "
+                "incidência: o ISS da nota " + IntToStr(f.vNotaServico) + " é todo devido " + onde() +
+                ". Se a extensão passa por mais de um município, emita uma nota para cada um, com a parte do valor "
+                "que cabe a ele e o código dele em " + ColunaDaNota(f, "MunicipioPrestacaoServico") + ".");
+  return r;
 }
 
 // ---- Amounts
@@ -440,6 +620,8 @@ struct TIssqn {
   // the law says the ISSQN of the service is due) is on the national system: its register
   // gives the rate, not the DPS.
   bool AliquotaDoCadastro = false;
+  // Otherwise, why the DPS states the rate (for the message of a note that states none).
+  std::string AliquotaNaDps;
 };
 
 // The amounts of the DPS, and what the service computes from them.
@@ -450,6 +632,8 @@ struct TValoresDps {
   TnfseSituacaoTributaria IssRetido = stNormal;
   TtribMun tribMun;
   TtribFed tribFed;
+  // The note's own base of calculation, where it is another than the DPS's ("ATENÇÃO: ...").
+  std::string AvisoBase;
 };
 
 // The amounts as the note states them, into the DPS's values: services, discounts,
@@ -498,10 +682,16 @@ TValoresDps Valores(TfrmPrincipal& f, const TLinha& c, const TIssqn& AIssqn, con
     Recusar(f, "a coluna " + colunaAliquota + " tem " + FormatFloatBr(aliquota, "0.00##") +
                    ", e o serviço nacional calcula o ISS com uma alíquota de 2 casas decimais (a da DPS, pAliq, ou a "
                    "do cadastro do município): informe a alíquota com 2 casas.");
+  // Where the DPS states the rate, the service computes the ISSQN by it alone: a note
+  // stating none stops (the service refuses it).
+  if (calculado && !AIssqn.AliquotaDoCadastro && CompararValores(v.Aliquota, 0, 2) <= 0)
+    Recusar(f, "a coluna " + colunaAliquota + " tem " + FormatFloatBr(aliquota, "0.00##") +
+                   ", e a DPS nacional desta nota leva a alíquota do ISS (pAliq), com que o serviço nacional calcula "
+                   "o ISS: " +
+                   AIssqn.AliquotaNaDps + "; informe a alíquota do ISS do serviço.");
   v.tribMun.tribISSQN = AIssqn.Tributacao;
   v.tribMun.tpRetISSQN = retido ? trRetidoPeloTomador : trNaoRetido;
-  v.tribMun.pAliq =
-      calculado && !AIssqn.AliquotaDoCadastro && CompararValores(v.Aliquota, 0, 2) > 0 ? v.Aliquota : 0.0;
+  v.tribMun.pAliq = calculado && !AIssqn.AliquotaDoCadastro ? v.Aliquota : 0.0;
   v.IssRetido = retido ? stRetencao : stNormal;
 
   // The withheld ISSQN as the note states it, or the note stops naming both columns: the
@@ -581,6 +771,23 @@ TValoresDps Valores(TfrmPrincipal& f, const TLinha& c, const TIssqn& AIssqn, con
   if (CompararValores(v.ValorLiquidoNfse, 0, kCampoValor.Casas) < 0)
     throw EVexaException("Valor líquido calculado" + nota + " negativo: " + Dinheiro(v.ValorLiquidoNfse) +
                          " (valor dos serviços menos retenções, ISS retido e descontos)");
+  // The DPS carries no base: the service computes it from the amounts the DPS states. A
+  // note whose own base is another goes with the service's, and the log says both.
+  if (!c.V("BaseCalculo").IsNull()) {
+    const double base = c.Valor("BaseCalculo");
+    if (CompararValores(base, v.BaseCalculo, kCampoValor.Casas) != 0)
+      v.AvisoBase =
+          "ATENÇÃO: " + ColunaDaNota(f, "BaseCalculo") + nota + " tem " + Dinheiro(base) +
+          ", e a DPS nacional não leva a base de cálculo: o serviço nacional a calcula do valor dos serviços (" +
+          ColunaDaNota(f, "ValorServicos") + " " + Dinheiro(v.ValorServicos) + ") menos " +
+          (deduz ? "as deduções (" + ColunaDaNota(f, "ValorDeducoes") + " " + Dinheiro(v.ValorDeducoes) + ") e "
+                 : std::string()) +
+          "o desconto incondicionado (" + ColunaDaNota(f, "ValorDescontoIncondicionado") + " " +
+          Dinheiro(v.DescontoIncondicionado) + ")" +
+          (deduz ? std::string() : ", sem as deduções, que não vão (SALAO_PARCEIRO_NAO_DEDUZIR S)") + ": " +
+          Dinheiro(v.BaseCalculo) + ". A NFS-e sai com a base " + Dinheiro(v.BaseCalculo) +
+          ", e o ISS dela é calculado sobre essa base. Confira os valores da nota.";
+  }
   return v;
 }
 
@@ -624,6 +831,28 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
                    ColunaDaNota(f, "NaturezadaOperacao") + " tem 4 (imune), e o serviço nacional só aceita regime "
                    "especial numa operação tributável: informe RegimeEspecialTributacao 0 ou a natureza da operação.");
 
+  // Whether the note's ISSQN is computed by the DPS's rate or the register's (a branch
+  // outside the Simples Nacional, a taxable operation without special regime, by where the
+  // law puts the ISSQN).
+  const bool incidenciaDecide = optante == osnNaoOptante && tributacao == tiOperacaoTributavel && regime == retNenhum;
+  // Due at the taker's establishment, abroad: the DPS states where by the taker's address
+  // abroad, with its country, which the note has no column for.
+  if (incidenciaDecide) {
+    const std::string item = Trim(TextoDaColuna(c.r, c.i, "ItemListaServico"));
+    const std::string exterior = TomadorNoExterior(f, Trim(TextoDaColuna(c.r, c.i, "UfTomador")),
+                                                   Trim(TextoDaColuna(c.r, c.i, "CodigoMunicipioTomador")));
+    const TIncidenciaSubitem regra = IncidenciaDoServico(item);
+    if (regra.Local == TLocalIncidencia::EstabelecimentoTomador && !exterior.empty())
+      Recusar(f, "o ISS do subitem " + SubitemDoServico(item) + " (" + ColunaDaNota(f, "ItemListaServico") + " " + item +
+                     ") é devido conforme a " + std::string(regra.BaseLegal) + " (\"" + std::string(regra.Nota) +
+                     "\"), e o tomador está no exterior (" + exterior +
+                     "). A DPS nacional de uma filial não optante do Simples Nacional leva a alíquota (pAliq) conforme "
+                     "o município de incidência, que para esse serviço ela diz pelo endereço do tomador; o de um tomador "
+                     "do exterior ela leva com o país dele (toma/end/endExt, cPais), e a nota não tem coluna para o país "
+                     "do tomador, nem para o NIF dele (toma/NIF). O emissor não emite essa nota, com endereço ou sem ele.",
+              " Emita essa nota pelo portal nacional, que leva o endereço e o NIF de um tomador do exterior.");
+  }
+
   const TDadosTomador tomador = Tomador(f, c, ADocumentoTomador);
 
   // The service: where it was provided, its national code, its municipal code when the
@@ -633,13 +862,24 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
     Recusar(f, "a coluna " + ColunaDaNota(f, "MunicipioPrestacaoServico") + " tem \"" + local +
                    "\", e o local da prestação da DPS nacional (cLocPrestacao) é o código IBGE do município, com 7 "
                    "dígitos.");
+  // A service provided abroad the DPS states by the country (cPaisPrestacao), not by a code.
+  if (local == kExterior)
+    Recusar(f, "a coluna " + ColunaDaNota(f, "MunicipioPrestacaoServico") + " tem " + kExterior +
+                   " (serviço prestado no exterior), e a DPS nacional diz o local de um serviço prestado no exterior "
+                   "pelo país (cPaisPrestacao, o código ISO dele), que a nota não tem: ela não tem coluna para o país "
+                   "da prestação.",
+            " Emita essa nota pelo portal nacional.");
+  if (!MunicipioExiste(local))
+    Recusar(f, "a coluna " + ColunaDaNota(f, "MunicipioPrestacaoServico") + " tem " + local +
+                   ", que não é o código IBGE de um município, e o local da prestação da DPS nacional (cLocPrestacao) "
+                   "é o código IBGE do município onde o serviço foi prestado (9999999: no exterior).");
   const std::string nacional = Trim(c.Txt("ItemListaServico"));
   if (!SoDigitos(nacional, 6, 6))
     Recusar(f, "a coluna " + ColunaDaNota(f, "ItemListaServico") + " tem \"" + nacional +
                    "\", e a DPS nacional leva nela o código de tributação nacional do serviço (cTribNac), "
                    "com 6 dígitos (por exemplo 060101: barbearia, cabeleireiros, manicuros e pedicuros).");
   // The description is measured as the DPS carries it: each line break one "|", without
-  // accents and repeated blanks.
+  // repeated blanks, and without accents unless the installation keeps them.
   {
     const vexa::TConfiguracoesNFSe& conf = f.VexaNFSeX1->Configuracoes();
     const std::string dps = TNFSeW_PadraoNacional::DescricaoDaDps(
@@ -666,14 +906,21 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
   // The rate of a provider outside the Simples Nacional whose ISSQN the service computes
   // comes from the register of the municipality of incidence when that one is on the
   // national system.
+  const TIncidencia incidencia = IncidenciaDaNota(f, nacional, local, tomador);
   TIssqn issqn;
   issqn.Tributacao = tributacao;
   issqn.Regime = regime;
-  issqn.AliquotaDoCadastro = optante == osnNaoOptante && tributacao == tiOperacaoTributavel && regime == retNenhum &&
-                             IncidenciaNoPadraoNacional(f, nacional, local, tomador);
+  issqn.AliquotaDoCadastro =
+      incidenciaDecide && IncidenciaNoPadraoNacional(f, incidencia, nacional, issqn.AliquotaNaDps);
+  if (optante != osnNaoOptante)
+    issqn.AliquotaNaDps = "a filial " + IntToStr(f.vCodFilial) + " é optante do Simples Nacional " +
+                          "(FILIAL.CODIGO_REGIME_TRIBUTARIO \"" + Trim(f.vRegime) +
+                          "\"), e o ISS dela é calculado pela alíquota da DPS onde quer que seja devido";
   const TConfiguracaoNacional configuracao = ConfiguracaoNacional(f);
   const TValoresDps valores = Valores(f, c, issqn, configuracao);
   const TtotTrib totTrib = TotalDosTributos(f, optante, configuracao);
+  if (!valores.AvisoBase.empty()) f.AdicionarLog(valores.AvisoBase);
+  for (const std::string& aviso : AvisosDaIncidencia(f, c, incidencia, nacional)) f.AdicionarLog(aviso);
 
   // The invoice, stated from what was read above and nothing else.
   AAmbiente = ambiente;

@@ -192,6 +192,9 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
   // speaks of the national service.
   FRotaNacional = geral.Provedor == vexa::proPadraoNacional;
   if (FRotaNacional) FJanela.SetBanner(kBannerInicialNacional);
+  // The national service takes the DPS's texts in UTF-8: the installation may keep their
+  // accents there. Every other layout goes without them.
+  geral.RetirarAcentos = !(FRotaNacional && config.ManterAcentosNacional);
   // A version the national layout does not have is a line of the catalogue left from the
   // municipality's former provider: named, before anything is built.
   if (FRotaNacional && !vexa::TNFSeW_PadraoNacional::VersaoDoLeiaute(geral.Versao))

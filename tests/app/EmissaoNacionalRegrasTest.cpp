@@ -72,6 +72,22 @@ void Parada(TEmissor& e, int ARc, const std::vector<std::string>& ACitados) {
   ConferirLinhaDoGuia("Nada foi enviado ao serviço nacional", e.memo);
 }
 
+// One case of a table: the run with ASql, ARegime and AChaves stopped before anything was
+// built, naming ACitados (ADps empty), or issued the note once with a DPS stating ADps.
+// True when it issued.
+bool Caso(TEmissor& e, const std::string& ASql, const std::string& ARegime, const std::string& AChaves,
+          const std::vector<std::pair<std::string, std::string>>& ADps, const std::vector<std::string>& ACitados) {
+  const int rc = Rodar(e, ASql, ARegime, AChaves);
+  if (ADps.empty()) {
+    Parada(e, rc, ACitados);
+    return false;
+  }
+  EXPECT_EQ(rc, 0) << e.memo;
+  if (rc != 0) return false;
+  ConferirDps(Emitida(e), ADps);
+  return true;
+}
+
 // An element of the NFS-e the service issued (outside the DPS it carries), as it states
 // it; empty when it has none.
 std::string DaNFSe(TEmissor& e, const std::string& AElemento) {
@@ -277,13 +293,7 @@ TEST(PontaAPontaNacionalRegras, WithheldIssAndWithholdingCodesAsTheNoteStatesThe
   int emitidas = 0;
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
-    const int rc = Rodar(e, c.sql, c.regime, chaves);
-    if (c.dps.empty()) {
-      Parada(e, rc, c.citados);
-      continue;
-    }
-    ASSERT_EQ(rc, 0) << e.memo;
-    ConferirDps(Emitida(e), c.dps);
+    if (!Caso(e, c.sql, c.regime, chaves, c.dps, c.citados)) continue;
     ++emitidas;
     EXPECT_EQ(ValorLiquido(e.NotaDb().at("XML")), c.liquido);
   }
@@ -347,9 +357,7 @@ TEST(PontaAPontaNacionalRegras, TheRateGoesByTheMunicipalityWhereTheLawSaysTheIs
       {"17.05 without the taker's municipality", "ItemListaServico = '170501'" + semEndereco, "3", "", false,
        {"o ISS do subitem 17.05 (NOTA_SERVICO.ItemListaServico 170501)", "LC 116/2003 art. 3 XX",
         "NOTA_SERVICO.CodigoMunicipioTomador"}},
-      {"22.01: due along the road", "ItemListaServico = '220101'", "3", "", false,
-       {"o ISS do subitem 22.01 (NOTA_SERVICO.ItemListaServico 220101)", "LC 116/2003 art. 3 § 2º",
-        "não tem um município de incidência só", "portal nacional"}},
+      {"22.01 provided in the branch's municipality: due there", "ItemListaServico = '220101'", "3", filial, false},
       {"an optant's rate goes wherever the ISSQN is due", "MunicipioPrestacaoServico = '" + outro + "'", "1", filial,
        true},
   };
@@ -371,6 +379,251 @@ TEST(PontaAPontaNacionalRegras, TheRateGoesByTheMunicipalityWhereTheLawSaysTheIs
     EXPECT_EQ(ValorLiquido(e.NotaDb().at("XML")), "150.00");
   }
   EXPECT_GE(ConferirDPSSalvas(e.pasta), emitidas);
+}
+
+// Where the law puts the ISSQN outside the branch's municipality, a branch outside the
+// Simples Nacional states the rate as the municipality of incidence is on the national
+// system or not by the installation's catalogue, else by the one embedded in the program.
+// Where neither says, the note stops before anything is sent, naming the municipality
+// (code and name), what each catalogue has of it and the line that would say it; that line
+// written, the note goes. A code that is no municipality's stops the note naming its
+// column. A service due along an extension (03.04, 22.01) goes where the note says it was
+// provided, which the service takes as its municipality of incidence, and the log says so.
+TEST(PontaAPontaNacionalRegras, TheMunicipalityOfIncidenceIsOnTheNationalSystemAsTheCataloguesSayOrTheNoteStops) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("FIORILLI");
+  ParaOPadraoNacional(e, "FIORILLI");
+  const std::string semCatalogo = "1100015";  // Alta Floresta D'Oeste: no provider in the embedded catalogue
+  const std::string foraDele = "4218707";     // Tubarão: off it in the installation's catalogue
+  const std::string nele = "5108402";         // Várzea Grande: on it in the installation's catalogue
+  const std::string saoPaulo = "3550308";     // off it in the embedded catalogue only
+  const fs::path catalogo = e.pasta / "VexaNFSeXServicos.ini";
+  e.Db()->Execute("INSERT INTO LOCALIDADE VALUES (3, 1, 'Alta Floresta D Oeste', NULL, " + semCatalogo + ")");
+  e.Db()->Execute("INSERT INTO LOCALIDADE VALUES (4, 1, 'Nenhures', NULL, 9999998)");
+  fs::copy_file(e.pasta / "velmor.db", e.dir / "velmor.modelo.db", fs::copy_options::overwrite_existing);
+  const std::vector<std::string> semDizer = {
+      "é devido no município " + semCatalogo + " (Alta Floresta D'Oeste/RO), o de ",
+      "leva a alíquota (pAliq) só se esse município não está no padrão nacional, o que nenhum catálogo de municípios "
+      "diz: o da instalação (" + catalogo.string() + ") não tem a seção [" + semCatalogo +
+          "] e o embutido no programa tem Provedor vazio na seção [" + semCatalogo + "], linha ",
+      "Escreva na seção [" + semCatalogo + "] do catálogo da instalação a linha Provedor=PadraoNacional, se o "
+      "município emite pelo padrão nacional, ou Provedor= e o nome do provedor dele, se não."};
+  auto mais = [](std::vector<std::string> v, const std::string& s) {
+    v.push_back(s);
+    return v;
+  };
+  const struct {
+    const char* nome;
+    std::string sql;
+    std::string incidencia;  // empty: the note stops
+    bool aliquota;           // pAliq 2.00 in the DPS
+    std::vector<std::string> citados = {};
+  } casos[] = {
+      {"07.10 provided where no catalogue says", "ItemListaServico = '071002', MunicipioPrestacaoServico = '" +
+                                                     semCatalogo + "'",
+       "", false,
+       mais(semDizer, "(Alta Floresta D'Oeste/RO), o de NOTA_SERVICO.MunicipioPrestacaoServico, conforme a LC "
+                      "116/2003 art. 3 VII")},
+      {"17.05 for a taker where no catalogue says", "ItemListaServico = '170501', CodigoMunicipioTomador = 3", "",
+       false,
+       mais(semDizer, "o de NOTA_SERVICO.CodigoMunicipioTomador (LOCALIDADE.COD_IBGE_CIDADE), conforme")},
+      {"22.01 provided where no catalogue says", "ItemListaServico = '220101', MunicipioPrestacaoServico = '" +
+                                                     semCatalogo + "'",
+       "", false, semDizer},
+      {"07.10 provided where the installation's catalogue puts it off",
+       "ItemListaServico = '071002', MunicipioPrestacaoServico = '" + foraDele + "'", foraDele, true},
+      {"22.01 provided in another municipality on it", "ItemListaServico = '220101', MunicipioPrestacaoServico = '" +
+                                                          nele + "'",
+       nele, false},
+      {"03.04 provided off it", "ItemListaServico = '030401', MunicipioPrestacaoServico = '" + saoPaulo + "'",
+       saoPaulo, true},
+      {"a place of service that is no municipality", "MunicipioPrestacaoServico = '9999998'", "", false,
+       {"a coluna NOTA_SERVICO.MunicipioPrestacaoServico tem 9999998, que não é o código IBGE de um município",
+        "cLocPrestacao"}},
+      {"a taker's municipality that is no municipality", "CodigoMunicipioTomador = 4", "", false,
+       {"NOTA_SERVICO.CodigoMunicipioTomador (LOCALIDADE.COD_IBGE_CIDADE) tem 9999998, que não é o código IBGE de "
+        "um município",
+        "cMun"}},
+  };
+  int emitidas = 0;
+  auto rodar = [&](const char* nome, const std::string& sql, const std::string& incidencia, bool aliquota,
+                   const std::vector<std::string>& citados) {
+    SCOPED_TRACE(nome);
+    const int rc = Rodar(e, sql, "3", kTributos);
+    if (incidencia.empty()) {
+      Parada(e, rc, citados);
+      return;
+    }
+    ASSERT_EQ(rc, 0) << e.memo;
+    const auto dps = Emitida(e);
+    ++emitidas;
+    ConferirDps(dps, {aliquota ? std::pair<std::string, std::string>{"valores/trib/tribMun/pAliq", "2.00"}
+                               : std::pair<std::string, std::string>{"-valores/trib/tribMun/pAliq", ""}});
+    EXPECT_EQ(DaNFSe(e, "cLocIncid"), incidencia);
+    EXPECT_EQ(DaNFSe(e, "vISSQN"), "3.00");
+    const bool extensao = dps.at("serv/cServ/cTribNac") == "220101" || dps.at("serv/cServ/cTribNac") == "030401";
+    EXPECT_EQ(e.memo.find("é todo devido em " + incidencia) != std::string::npos, extensao) << e.memo;
+    if (extensao) ConferirLinhaDoGuia("ATENÇÃO: o ISS do subitem", e.memo);
+  };
+  for (const auto& c : casos) rodar(c.nome, c.sql, c.incidencia, c.aliquota, c.citados);
+
+  // The line the message names, in the installation's catalogue: the note goes as it says.
+  const std::string texto = testsupport::ReadFile(catalogo);
+  const std::string sql = "ItemListaServico = '071002', MunicipioPrestacaoServico = '" + semCatalogo + "'";
+  testsupport::WriteFile(catalogo, texto + "\n[" + semCatalogo + "]\nNome=Alta Floresta D'Oeste\nUF=RO\nProvedor=Betha\n");
+  rodar("the installation's catalogue puts it off", sql, semCatalogo, true, {});
+  // A provider name that is none says nothing, and the embedded catalogue does not speak for it.
+  testsupport::WriteFile(catalogo, texto + "\n[" + semCatalogo + "]\nProvedor=Nenhures\n");
+  rodar("a provider name that is none", sql, "", false,
+        {"é devido no município " + semCatalogo + " (Alta Floresta D'Oeste/RO), o de",
+         "o que nenhum catálogo de municípios diz: o da instalação (" + catalogo.string() +
+         ") diz Provedor=Nenhures na seção [" + semCatalogo + "], linha ", ", que não é o nome de um provedor. Escreva"});
+  EXPECT_GE(ConferirDPSSalvas(e.pasta), emitidas);
+}
+
+// A rate of 0 where the DPS states the rate stops the note naming the column and why the
+// DPS states it. A service provided abroad (9999999) is stated by its country, which the
+// note has no column for: it stops. A nature of the operation that says the ISSQN is due
+// where the law does not put it goes (the DPS has no nature; the service follows the law),
+// and the log says both. Item 17.05 of a branch outside the Simples Nacional for a taker
+// abroad stops once, saying all the DPS needs of it, with an address or without.
+TEST(PontaAPontaNacionalRegras, RateOfZeroPlaceAbroadNatureAgainstTheLawAndTakerAbroadOf1705) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("ISS.NET");
+  ParaOPadraoNacional(e, "ISS.NET");
+  const std::string filial = "5100250";  // Alta Floresta, on the national standard (this route)
+  const std::string saoPaulo = "3550308";
+  const std::string noExterior =
+      "CnpjTomador = NULL, InscricaoMunicipalTomador = NULL, EnderecoTomador = NULL, NumeroTomador = NULL, "
+      "ComplementoTomador = NULL, BairroTomador = NULL, CodigoMunicipioTomador = NULL, CepTomador = NULL, "
+      "TelefoneTomador = NULL, EmailTomador = NULL, UfTomador = 'EX', ItemListaServico = '170501'";
+  const std::vector<std::string> tomadorNoExterior = {
+      "o ISS do subitem 17.05 (NOTA_SERVICO.ItemListaServico 170501) é devido conforme a LC 116/2003 art. 3 XX",
+      "e o tomador está no exterior (NOTA_SERVICO.UfTomador \"EX\")", "toma/end/endExt, cPais", "toma/NIF",
+      "O emissor não emite essa nota, com endereço ou sem ele", "portal nacional"};
+  const std::string natureza = "ATENÇÃO: NOTA_SERVICO.NaturezadaOperacao da nota " + e.nota + " tem ";
+  const struct {
+    const char* nome;
+    std::string sql;
+    const char* regime;
+    std::vector<std::pair<std::string, std::string>> dps;  // empty: the note stops
+    std::vector<std::string> citados;                       // said by the stop, or by the log of the note issued
+    std::string naoDito = {};
+  } casos[] = {
+      {"an optant's rate of 0", "AliquotaServicos = 0", "1", {},
+       {"a coluna NOTA_SERVICO.AliquotaServicos tem 0,00, e a DPS nacional desta nota leva a alíquota do ISS (pAliq)",
+        "é optante do Simples Nacional (FILIAL.CODIGO_REGIME_TRIBUTARIO \"1\")"}},
+      {"a rate of 0 where the ISSQN is due off the national system",
+       "AliquotaServicos = 0, ItemListaServico = '071002', MunicipioPrestacaoServico = '" + saoPaulo + "'", "3", {},
+       {"a coluna NOTA_SERVICO.AliquotaServicos tem 0,00",
+        "o município de incidência, " + saoPaulo + " (Sao Paulo/SP) (NOTA_SERVICO.MunicipioPrestacaoServico), não "
+        "está no padrão nacional: o catálogo embutido no programa, seção [" + saoPaulo + "], linha ",
+        "Provedor=ISSSaoPaulo"}},
+      {"a rate of 0 where the register gives it", "AliquotaServicos = 0", "3",
+       {{"-valores/trib/tribMun/pAliq", ""}}, {}},
+      {"a rate of 0 under a special regime", "AliquotaServicos = 0, RegimeEspecialTributacao = 2", "1",
+       {{"-valores/trib/tribMun/pAliq", ""}}, {}},
+      {"a service provided abroad", "MunicipioPrestacaoServico = '9999999'", "1", {},
+       {"a coluna NOTA_SERVICO.MunicipioPrestacaoServico tem 9999999 (serviço prestado no exterior)",
+        "pelo país (cPaisPrestacao", "não tem coluna para o país da prestação", "portal nacional"}},
+      {"taxed outside the municipality, due at the branch's", "NaturezadaOperacao = 2", "1",
+       {{"valores/trib/tribMun/tribISSQN", "1"}},
+       {natureza + "2 (tributação fora do município), e o ISS do subitem 06.01 (NOTA_SERVICO.ItemListaServico "
+                   "060101) é devido conforme a LC 116/2003 art. 3, caput",
+        ": no município da filial, " + filial + " (Alta Floresta/MT). A DPS nacional não leva a natureza da "
+                                                 "operação"}},
+      {"taxed outside the municipality, due there",
+       "NaturezadaOperacao = 2, ItemListaServico = '071002', MunicipioPrestacaoServico = '" + saoPaulo + "'", "1",
+       {{"valores/trib/tribMun/pAliq", "2.00"}}, {}, natureza},
+      {"taxed in the municipality, due elsewhere",
+       "NaturezadaOperacao = 1, ItemListaServico = '071002', MunicipioPrestacaoServico = '" + saoPaulo + "'", "1",
+       {{"valores/trib/tribMun/pAliq", "2.00"}},
+       {natureza + "1 (tributação no município)",
+        ": em " + saoPaulo + " (Sao Paulo/SP), o de NOTA_SERVICO.MunicipioPrestacaoServico, não no da filial (" +
+            filial + ")"}},
+      {"taxed in the municipality, due there", "NaturezadaOperacao = 1", "1", {{"valores/trib/tribMun/tribISSQN", "1"}},
+       {}, natureza},
+      {"17.05 of a branch outside the Simples Nacional for a taker abroad, by its name", noExterior, "3", {},
+       tomadorNoExterior, "Informe o endereço do tomador"},
+      {"17.05 of a branch outside the Simples Nacional for a taker abroad, with an address",
+       noExterior + ", EnderecoTomador = '5th Avenue', NumeroTomador = '10', BairroTomador = 'Midtown'", "3", {},
+       tomadorNoExterior},
+      {"17.05 of an optant for a taker abroad: by its name", noExterior, "1", {{"toma/cNaoNIF", "0"}}, {}},
+  };
+  int emitidas = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    if (Caso(e, c.sql, c.regime, kTributos, c.dps, c.citados)) {
+      ++emitidas;
+      // What the log said of the note issued.
+      for (const std::string& citado : c.citados) {
+        EXPECT_NE(e.memo.find(citado), std::string::npos) << citado << "\n" << e.memo;
+      }
+      if (!c.citados.empty()) ConferirLinhaDoGuia("ATENÇÃO: NOTA_SERVICO.NaturezadaOperacao", e.memo);
+    }
+    if (!c.naoDito.empty()) {
+      EXPECT_EQ(e.memo.find(c.naoDito), std::string::npos) << e.memo;
+    }
+  }
+  EXPECT_GE(ConferirDPSSalvas(e.pasta), emitidas);
+}
+
+// The DPS carries no base of calculation: the service computes it from the services amount
+// less the deductions and the unconditioned discount. A note whose own base is another goes,
+// and the log says both; the NFS-e states the service's. The description goes as the note
+// has it, its accents folded as in every layout unless the installation keeps them for the
+// national DPS ([PadraoNacional] ManterAcentos=S), which then carries every text with them
+// and is still valid and signed; a value of the key other than S or N stops the start-up.
+TEST(PontaAPontaNacionalRegras, TheNotesOwnBaseIsToldAndAccentsGoWhereTheInstallationKeepsThem) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("PUBLICA");
+  ParaOPadraoNacional(e, "PUBLICA");
+  const std::string base = "ATENÇÃO: NOTA_SERVICO.BaseCalculo da nota " + e.nota + " tem ";
+  const struct {
+    const char* sql;
+    const char* vBC;
+    std::string dito;  // empty: nothing said of the base
+  } bases[] = {
+      {"BaseCalculo = 140", "150.00",
+       base + "140,00, e a DPS nacional não leva a base de cálculo: o serviço nacional a calcula do valor dos serviços "
+              "(NOTA_SERVICO.ValorServicos 150,00) menos as deduções (NOTA_SERVICO.ValorDeducoes 0,00) e o desconto "
+              "incondicionado (NOTA_SERVICO.ValorDescontoIncondicionado 0,00): 150,00. A NFS-e sai com a base 150,00"},
+      {"ValorDeducoes = 10", "140.00",
+       base + "150,00, e a DPS nacional não leva a base de cálculo: o serviço nacional a calcula do valor dos serviços "
+              "(NOTA_SERVICO.ValorServicos 150,00) menos as deduções (NOTA_SERVICO.ValorDeducoes 10,00) e o desconto "
+              "incondicionado (NOTA_SERVICO.ValorDescontoIncondicionado 0,00): 140,00"},
+      {"ValorDeducoes = 10, ValorDescontoIncondicionado = 5, BaseCalculo = 135", "135.00", ""},
+      {"BaseCalculo = NULL", "150.00", ""},
+  };
+  int emitidas = 0;
+  for (const auto& b : bases) {
+    SCOPED_TRACE(b.sql);
+    ASSERT_EQ(Rodar(e, b.sql, "1", kTributos), 0) << e.memo;
+    Emitida(e);
+    ++emitidas;
+    EXPECT_EQ(DaNFSe(e, "vBC"), b.vBC);
+    if (b.dito.empty()) {
+      EXPECT_EQ(e.memo.find(base), std::string::npos) << e.memo;
+      continue;
+    }
+    EXPECT_NE(e.memo.find(b.dito), std::string::npos) << e.memo;
+    ConferirLinhaDoGuia("ATENÇÃO: NOTA_SERVICO.BaseCalculo", e.memo);
+  }
+
+  const std::string acentos = "Discriminacao = 'Corte e coloração', RazaoSocialTomador = 'João Conceição'";
+  ASSERT_EQ(Rodar(e, acentos, "1", kTributos), 0) << e.memo;
+  ConferirDps(Emitida(e), {{"serv/cServ/xDescServ", "Corte e coloracao"}, {"toma/xNome", "Joao Conceicao"}});
+  ASSERT_EQ(Rodar(e, acentos, "1", std::string(kTributos) + "ManterAcentos=S\n"), 0) << e.memo;
+  ConferirDps(Emitida(e), {{"serv/cServ/xDescServ", "Corte e coloração"}, {"toma/xNome", "João Conceição"}});
+  emitidas += 2;
+  EXPECT_GE(ConferirDPSSalvas(e.pasta), emitidas);
+
+  EXPECT_NE(Rodar(e, acentos, "1", std::string(kTributos) + "ManterAcentos=talvez\n"), 0);
+  EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty());
+  EXPECT_EQ(e.NotaDb().at("SITUACAO_NFSE"), "<NULL>");
+  EXPECT_NE(e.memo.find("(\"ManterAcentos=talvez\"): a chave ManterAcentos da seção [PadraoNacional] leva S"),
+            std::string::npos)
+      << e.memo;
 }
 
 // The note's nature: taxable in the municipality or outside it (or none stated) goes as a

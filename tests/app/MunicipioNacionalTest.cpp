@@ -372,7 +372,8 @@ TEST(MunicipioNacional, AnswersRequestsTheComponentDoesNotMake) {
 // service's code (HTTP 400) and nothing is issued; the DPS each rule asks for is issued,
 // with the ISS of the rate it takes (the register's of the municipality of incidence for a
 // provider outside the Simples Nacional where that one is active, the DPS's elsewhere, none
-// under a special regime).
+// under a special regime); a taxable DPS without special regime that states no rate where
+// no register gives one is refused.
 TEST(MunicipioNacional, RefusesByTheServicesOwnRules) {
   if (!Registrado()) GTEST_SKIP() << "the national provider is not in this build";
   auto foraDoSimples = [](vexa::TNFSe& n) {
@@ -418,6 +419,7 @@ TEST(MunicipioNacional, RefusesByTheServicesOwnRules) {
          n.Servico.ItemListaServico = "071002";
        },
        "", 3},
+      // There the DPS states the rate, which the service takes from no register.
       {"outside the Simples Nacional without the rate, 07.10 provided off the national system",
        [&](vexa::TNFSe& n) {
          foraDoSimples(n);
@@ -425,7 +427,14 @@ TEST(MunicipioNacional, RefusesByTheServicesOwnRules) {
          n.Servico.CodigoMunicipio = "3550308";
          n.Servico.ItemListaServico = "071002";
        },
-       "", 0},
+       "E9014", 0},
+      {"in the Simples Nacional without the rate, 07.10 provided off the national system",
+       [&](vexa::TNFSe& n) {
+         n.Servico.Valores.tribMun.pAliq = 0;
+         n.Servico.CodigoMunicipio = "3550308";
+         n.Servico.ItemListaServico = "071002";
+       },
+       "E9014", 0},
       {"a special regime with the rate", [](vexa::TNFSe& n) { n.RegimeEspecialTributacao = vexa::retEstimativa; },
        "E0604", 0},
       {"a special regime on an immune operation",

@@ -87,6 +87,10 @@ TEST(QuorvaneConfig, ALineThatCannotBeReadAsWrittenIsRefusedNamingIt) {
        "(nome=valor)"},
       {"a key before the first section", "Validar=N\n[Schemas]\n",
        "linha 1 (\"Validar=N\"): a linha está antes da primeira seção ([nome])"},
+      {"the national DPS's accents switch with a word", "[PadraoNacional]\nCSTPisCofins=01\nManterAcentos=sim\n",
+       "linha 3 (\"ManterAcentos=sim\"): a chave ManterAcentos da seção [PadraoNacional] leva S (a DPS nacional leva "
+       "os textos com os acentos) ou N (sem eles), e nada depois do valor; um comentário fica numa linha só dele, que "
+       "começa com \";\""},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -109,6 +113,11 @@ TEST(QuorvaneConfig, WhatIsWrittenOnceIsTaken) {
     EXPECT_EQ(c.PercentualTributosSN, "6,00");
     EXPECT_EQ(c.UsuarioBanco, "sa");
     EXPECT_TRUE(c.ValidarSchemas);
+    EXPECT_FALSE(c.ManterAcentosNacional);
+  }
+  {
+    TArquivo a(std::string(kBlocoNacional) + "ManterAcentos=s\n");
+    EXPECT_TRUE(quorvane::TQuorvaneConfig::Carregar(a.caminho).ManterAcentosNacional);
   }
   {
     TArquivo a("[ServidorHospedado]\nUsuario=emissor ; loja 2\nSenha=a ;b\n[HTTPS]\nArquivoCA=certificados/icp ;2.pem\n"

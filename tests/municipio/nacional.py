@@ -27,7 +27,7 @@ the DPS states ("DPS" + cLocEmi + 1 for a CPF or 2 for a CNPJ + the registration
 series and the number with leading zeros); cLocEmi and the place of service found among
 the municipalities of the project's catalogue; cTribNac found among the national codes of
 the project's service table; then the service's own rules that no schema states, with the
-service's codes (REGRAS, one table: E0712, E0713, E0617, E0604, E0172). Then a DPS whose Id
+service's codes (REGRAS, one table: E0712, E0713, E0617, E9014, E0604, E0172). Then a DPS whose Id
 was issued already is refused with the service's "E0014", whose complement names the
 access key of the NFS-e issued for it. The other refusals carry codes of this stand-in
 (E9xxx): what a client does with them is the same, whatever their number.
@@ -43,7 +43,8 @@ standard (scripts/demo_ambiente.py: every demo municipality but Bauhaus's), as a
 installation's catalogue follows the national system: the register of an active
 municipality of incidence gives the rate of the ISSQN (CADASTRO_ALIQUOTA, for every
 service), which a provider outside the Simples Nacional does not state; for any other the
-DPS states it.
+DPS states it, and a DPS of a taxable operation without special regime that states none
+there is refused.
 
 The NFS-e: "NFSe" (the DPS's version) with "infNFSe" Id "NFS" + the 50-digit access key
 (the municipality of cLocEmi, the generating environment 2, 1 for a CPF or 2 for a CNPJ,
@@ -133,6 +134,8 @@ DPS_DESCONHECIDA = ("E9010", "Não foi gerada uma NFS-e com o identificador de D
 CHAVE_INVALIDA = ("E9011", "A chave de acesso consultada deve conter 50 números.")
 CHAVE_DESCONHECIDA = ("E9012", "Chave de acesso não encontrada.")
 SERVICO_INEXISTENTE = ("E9013", "Serviço inexistente.")
+ALIQUOTA_AUSENTE = ("E9014", "Alíquota (pAliq) não informada: o município de incidência não está ativo no Sistema "
+                             "Nacional NFS-e, e a alíquota deve ser fornecida pelo emitente.")
 
 # The rate of the ISSQN (%) the register of an active municipality gives every service.
 CADASTRO_ALIQUOTA = 2.00
@@ -297,6 +300,10 @@ REGRAS = (
               "município.",
      lambda t: "pAliq %s, município de incidência %s" % (t.pAliq, t.incidencia) if t.opSimpNac == NAO_OPTANTE and
      t.pAliq and t.incidencia_ativa else None),
+    # Its code is this stand-in's: the rule is the schema's own note on pAliq.
+    (*ALIQUOTA_AUSENTE,
+     lambda t: "tribISSQN 1 sem pAliq, município de incidência %s" % t.incidencia if t.tribISSQN == TRIBUTAVEL and
+     t.regEspTrib == "0" and not t.pAliq and not t.incidencia_ativa else None),
     ("E0604", "Não é permitido informar a alíquota (pAliq) com regime especial de tributação (regEspTrib "
               "diferente de 0).",
      lambda t: "pAliq %s com regEspTrib %s" % (t.pAliq, t.regEspTrib) if t.pAliq and t.regEspTrib != "0"
