@@ -10,6 +10,7 @@
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
@@ -574,9 +575,13 @@ void TVexaNFSeXProvider::SalvarXmlRps(TNotaFiscal& aNota) {
     WriteToTXT(aNota.NomeArqRps, BytesFormato(texto, formato), false, false);
 }
 
-std::string TVexaNFSeXProvider::TextoArquivoRps(const TNotaFiscal& aNota) { return aNota.XmlRps; }
+std::string TVexaNFSeXProvider::TextoArquivoRps(const TNotaFiscal& aNota) {
+  return MascararElementos(aNota.XmlRps, FElementosCredenciais);
+}
 
-std::string TVexaNFSeXProvider::TextoArquivoLote(const std::string& ALote) { return ALote; }
+std::string TVexaNFSeXProvider::TextoArquivoLote(const std::string& ALote) {
+  return MascararElementos(ALote, FElementosCredenciais);
+}
 
 std::string TVexaNFSeXProvider::TextoArquivoCancelamento(std::string_view ACancelamento) {
   return std::string(ACancelamento);
