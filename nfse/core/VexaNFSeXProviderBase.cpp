@@ -575,12 +575,19 @@ void TVexaNFSeXProvider::SalvarXmlRps(TNotaFiscal& aNota) {
     WriteToTXT(aNota.NomeArqRps, BytesFormato(texto, formato), false, false);
 }
 
+namespace {
+// Whether the document carries an XML signature: then it is saved as signed, whole.
+bool ComAssinatura(const std::string& AXml) {
+  return AXml.find("<Signature") != std::string::npos || AXml.find(":Signature") != std::string::npos;
+}
+}  // namespace
+
 std::string TVexaNFSeXProvider::TextoArquivoRps(const TNotaFiscal& aNota) {
-  return MascararElementos(aNota.XmlRps, FElementosCredenciais);
+  return ComAssinatura(aNota.XmlRps) ? aNota.XmlRps : MascararElementos(aNota.XmlRps, FElementosCredenciais);
 }
 
 std::string TVexaNFSeXProvider::TextoArquivoLote(const std::string& ALote) {
-  return MascararElementos(ALote, FElementosCredenciais);
+  return ComAssinatura(ALote) ? ALote : MascararElementos(ALote, FElementosCredenciais);
 }
 
 std::string TVexaNFSeXProvider::TextoArquivoCancelamento(std::string_view ACancelamento) {

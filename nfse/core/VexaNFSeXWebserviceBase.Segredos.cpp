@@ -5,7 +5,8 @@
 // request is written (the element, the form field, the header). An answer that repeats a
 // secret carries it however the service writes it; there the secret is looked for as a
 // whole token, never as a part of one: the whole value of an element or of an attribute,
-// a quoted word, a parameter's value, a whole line, a whole Base64 token. A number, a date,
+// a quoted word, a parameter's value, a whole line, a whole Base64 token, and, for a secret
+// long enough to be told from any word, a word of its own in a sentence. A number, a date,
 // a key or a name that only holds the secret's characters is never touched.
 //
 // Within a token, the secret is read character by character, each character in any of the
@@ -40,6 +41,10 @@ constexpr std::string_view kMascara = "********";
 // How far a token's delimiter may stand from it across blanks (an element's value written
 // on its own line).
 constexpr size_t kBrancosEmVolta = 64;
+// A secret of this many characters or more is masked also as a word of its own among
+// blanks (a service's sentence that quotes it): no word of a name or a number of a text
+// is such a secret by chance. A shorter one only where a delimited token stands for it.
+constexpr size_t kPalavraDistinta = 8;
 
 int ValorHexa(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -117,6 +122,8 @@ struct TCaractere {
 struct TSegredo {
   std::vector<TCaractere> Caracteres;
   bool Inicio[256] = {};
+  // Long enough to be told apart from the words of a text (kPalavraDistinta characters).
+  bool Distinto = false;
 };
 
 TSegredo Segredo(std::string_view ATexto, TConversor& AConversor) {
@@ -134,6 +141,7 @@ TSegredo Segredo(std::string_view ATexto, TConversor& AConversor) {
       k.Html = h->name;
     r.Caracteres.push_back(std::move(k));
   }
+  r.Distinto = r.Caracteres.size() >= kPalavraDistinta;
   if (!r.Caracteres.empty()) {
     for (const std::string& b : r.Caracteres.front().Bytes) r.Inicio[static_cast<unsigned char>(b.front())] = true;
     for (const char c : {'&', '\\', '%'}) r.Inicio[static_cast<unsigned char>(c)] = true;
@@ -333,6 +341,24 @@ TLimite LimiteAntes(std::string_view t, size_t APos) {
   }
 }
 
+// Whether a word begins at APos: at the start, or after a character that joins no word
+// (a blank, a tag's '>', a quote, a bracket, a comma...): not after a letter, a digit or
+// one of "-_./@+#%$*~&".
+bool InicioDePalavra(std::string_view t, size_t APos) {
+  if (APos == 0) return true;
+  const auto c = static_cast<unsigned char>(t[APos - 1]);
+  return !std::isalnum(c) && c < 0x80 && std::string_view("-_./@+#%$*~&\\").find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+// Whether a word ends at AFim: at the end, before a blank, a tag, a quote, a bracket or a
+// punctuation mark ending a phrase (a '.' only when no letter or digit follows it).
+bool FimDePalavra(std::string_view t, size_t AFim) {
+  if (AFim == t.size() || Branco(t[AFim])) return true;
+  if (t[AFim] == '.')
+    return AFim + 1 == t.size() || !std::isalnum(static_cast<unsigned char>(t[AFim + 1]));
+  return std::string_view(",;:!?)]}<\"'").find(t[AFim]) != std::string_view::npos;
+}
+
 // Whether a token that ends at AFim is closed as ALimite asks.
 bool FechaEm(std::string_view t, size_t AFim, TLimite ALimite) {
   auto depoisDosBrancos = [&] {
@@ -367,6 +393,8 @@ struct TSegredosMascarados::TDados {
   std::vector<TSegredo> Segredos;
   std::vector<std::string> Base64;
   bool Inicio[256] = {};
+  // The letters and digits: no token begins right after one.
+  bool DentroDePalavra[256] = {};
   std::vector<std::string> Valores;  // trimmed, not blank
 
   TDados(std::vector<std::string> AValores, const std::string& AOutra) : Valores(std::move(AValores)) {
@@ -382,6 +410,7 @@ struct TSegredosMascarados::TDados {
     for (const TSegredo& s : Segredos)
       for (size_t b = 0; b < 256; ++b) Inicio[b] = Inicio[b] || s.Inicio[b];
     for (const std::string& f : Base64) Inicio[static_cast<unsigned char>(f.front())] = true;
+    for (int c = 0; c < 256; ++c) DentroDePalavra[c] = std::isalnum(c) != 0;
   }
 
   // Where the masked token that begins at APos ends; 0 when none does.
@@ -395,12 +424,13 @@ struct TSegredosMascarados::TDados {
             (APos + f.size() == t.size() || !CaractereBase64(t[APos + f.size()])))
           return APos + f.size();
     const TLimite limite = LimiteAntes(t, APos);
-    if (limite == TLimite::Nenhum) return 0;
+    const bool palavra = InicioDePalavra(t, APos);
+    if (limite == TLimite::Nenhum && !palavra) return 0;
     for (const TSegredo& s : Segredos) {
-      if (!s.Inicio[b]) continue;
+      if (!s.Inicio[b] || (limite == TLimite::Nenhum && !s.Distinto)) continue;
       FinsDoSegredo(t, APos, s, AAtuais, AProximos);
       for (auto fim = AAtuais.rbegin(); fim != AAtuais.rend(); ++fim)
-        if (FechaEm(t, *fim, limite)) return *fim;
+        if (FechaEm(t, *fim, limite) || (palavra && s.Distinto && FimDePalavra(t, *fim))) return *fim;
     }
     return 0;
   }
@@ -412,7 +442,8 @@ struct TSegredosMascarados::TDados {
     const char* d = ATexto.data();
     const size_t n = ATexto.size();
     for (size_t p = 0; p < n;) {
-      if (!Inicio[static_cast<unsigned char>(d[p])]) {
+      // A token begins after none of the letters and digits: most candidates end here.
+      if (!Inicio[static_cast<unsigned char>(d[p])] || (p > 0 && DentroDePalavra[static_cast<unsigned char>(d[p - 1])])) {
         ++p;
         continue;
       }

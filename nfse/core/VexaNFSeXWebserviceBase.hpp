@@ -605,8 +605,9 @@ std::string ResumoResposta(int AStatus, std::string_view AContentType, size_t AT
 // Mascarar gives ATexto with each token that stands for a secret replaced by one
 // "********": only a whole token is - the whole text of an element (blanks around it
 // allowed), of an attribute or of any quoted word (also with the quotes escaped as XML or
-// JSON), a parameter's value after '=', a whole line, a whole Base64 token - never a
-// part of a number, a date, a key or a name. Within a token the secret may stand in any
+// JSON), a parameter's value after '=', a header line's value, a whole line, a whole
+// Base64 token, and, for a secret of 8 characters or more, a word of its own among blanks
+// (a sentence that quotes it) - never a part of a number, a date, a key or a name. Within a token the secret may stand in any
 // form: each of its characters in UTF-8, ISO-8859-1, Windows-1252 or the encoding the
 // text's XML declaration states, as a decimal or hexadecimal character reference, an XML
 // or HTML named entity (either escaped once more, as inside a message carried as text), a

@@ -855,77 +855,119 @@ TEST(WebserviceBase, SecretsAreMaskedAsWholeTokens) {
             "[https://h/ws?tokenAuth=********&p=1]\nX-Token: ********\r\n********\n[outro]");
 }
 
-// Each form an echoing service gives a secret, over the secrets the issuer's clients send
-// (a password with letters outside ASCII, an access key, a user and password joined as a
-// basic authentication header joins them): each masked as the token it stands in, and
-// nothing else of the text.
-TEST(WebserviceBase, EchoedSecretsAreMaskedInEveryForm) {
-  const std::string senha = "Se\xC3\xA7\xE2\x82\xAC" "1";  // "Seç€1"
-  const std::string chave = "chave-\xC3\xA1gil";            // "chave-ágil"
-  const std::string usuario = "jos\xC3\xA9";                // "josé"
-  struct Forma {
-    const char* Nome;
-    std::string (*De)(const std::string&);
-  };
-  static const auto referencias = [](const std::string& s, bool hexa, bool dupla) {
-    std::string r;
-    for (const char32_t c : Utf8ToCodePoints(s)) {
-      char b[24];
-      std::snprintf(b, sizeof b, hexa ? "&#x%X;" : "&#%u;", static_cast<unsigned>(c));
-      r += (dupla ? "&amp;" : "&") + std::string(b + 1);
-    }
-    return r;
-  };
-  static const auto json = [](const std::string& s) {
-    std::string r;
-    for (const char32_t c : Utf8ToCodePoints(s)) {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\u%04x", static_cast<unsigned>(c));
-      r += b;
-    }
-    return r;
-  };
-  static const auto percent = [](const std::string& bytes, bool minusculas) {
-    std::string r;
-    for (const unsigned char c : bytes) {
-      char b[4];
-      std::snprintf(b, sizeof b, minusculas ? "%%%02x" : "%%%02X", c);
-      r += b;
-    }
-    return r;
-  };
-  static const auto html = [](const std::string& s) {
-    return StringReplace(StringReplace(s, "\xC3\xA7", "&ccedil;", rfReplaceAll), "\xE2\x82\xAC", "&euro;",
-                         rfReplaceAll);
-  };
-  const Forma formas[] = {
+// The forms an echoing service gives a secret in: its bytes as they are, decimal and
+// hexadecimal character references, references escaped once more, JSON \u escapes,
+// percent-encoding both ways (upper- and lower-case digits, UTF-8 and Windows-1252 bytes),
+// Base64 of its UTF-8 and of its Windows-1252 bytes, HTML named entities.
+struct TFormaEcoada {
+  const char* Nome;
+  std::string (*De)(const std::string&);
+};
+
+std::string Referencias(const std::string& s, const char* AFormato, const char* AAmp) {
+  std::string r;
+  for (const char32_t c : Utf8ToCodePoints(s)) {
+    char b[24];
+    std::snprintf(b, sizeof b, AFormato, static_cast<unsigned>(c));
+    r += AAmp + std::string(b);
+  }
+  return r;
+}
+
+std::string PorCento(const std::string& ABytes, const char* AFormato) {
+  std::string r;
+  for (const unsigned char c : ABytes) {
+    char b[4];
+    std::snprintf(b, sizeof b, AFormato, c);
+    r += b;
+  }
+  return r;
+}
+
+const std::vector<TFormaEcoada>& FormasEcoadas() {
+  static const std::vector<TFormaEcoada> formas = {
       {"raw", [](const std::string& s) { return s; }},
-      {"decimal references", [](const std::string& s) { return referencias(s, false, false); }},
-      {"hexadecimal references", [](const std::string& s) { return referencias(s, true, false); }},
-      {"double-escaped", [](const std::string& s) { return referencias(s, false, true); }},
-      {"JSON \\u", [](const std::string& s) { return json(s); }},
-      {"percent, upper case", [](const std::string& s) { return percent(s, false); }},
-      {"percent, lower case", [](const std::string& s) { return percent(s, true); }},
-      {"percent of Windows-1252", [](const std::string& s) { return percent(NativeStringToAnsi(s), false); }},
+      {"decimal references", [](const std::string& s) { return Referencias(s, "#%u;", "&"); }},
+      {"hexadecimal references", [](const std::string& s) { return Referencias(s, "#x%X;", "&"); }},
+      {"double-escaped", [](const std::string& s) { return Referencias(s, "#%u;", "&amp;"); }},
+      {"JSON \\u", [](const std::string& s) { return Referencias(s, "u%04x", "\\"); }},
+      {"percent, upper case", [](const std::string& s) { return PorCento(s, "%%%02X"); }},
+      {"percent, lower case", [](const std::string& s) { return PorCento(s, "%%%02x"); }},
+      {"percent of Windows-1252", [](const std::string& s) { return PorCento(NativeStringToAnsi(s), "%%%02X"); }},
       {"Base64 of UTF-8", [](const std::string& s) { return platform::Base64Encode(s); }},
       {"Base64 of Windows-1252", [](const std::string& s) { return platform::Base64Encode(NativeStringToAnsi(s)); }},
-      {"HTML named entities", [](const std::string& s) { return html(s); }},
+      {"HTML named entities",
+       [](const std::string& s) {
+         return StringReplace(StringReplace(s, "\xC3\xA7", "&ccedil;", rfReplaceAll), "\xE2\x82\xAC", "&euro;",
+                              rfReplaceAll);
+       }},
   };
-  const struct {
-    const char* Nome;
-    std::string Segredo;
-  } segredos[] = {{"password", senha}, {"access key", chave}, {"user:password", usuario + ":" + senha}};
-  for (const auto& s : segredos)
-    for (const Forma& f : formas) {
-      SCOPED_TRACE(std::string(s.Nome) + ", " + f.Nome);
-      const std::string forma = f.De(s.Segredo);
+  return formas;
+}
+
+// The secrets the issuer's clients send, with letters outside ASCII: a password, an access
+// key, and the user and password joined as a basic authentication header joins them.
+const std::string kSenhaEcoada = "Se\xC3\xA7\xE2\x82\xAC" "1";  // "Seç€1"
+const std::string kChaveEcoada = "chave-\xC3\xA1gil";         // "chave-ágil"
+const std::string kUsuarioEcoado = "jos\xC3\xA9";             // "josé"
+const std::pair<const char*, std::string> kSegredosEcoados[] = {
+    {"password", kSenhaEcoada}, {"access key", kChaveEcoada}, {"user:password", kUsuarioEcoado + ":" + kSenhaEcoada}};
+
+// Each form over each secret: masked as the token it stands in, and nothing else of the
+// text.
+TEST(WebserviceBase, EchoedSecretsAreMaskedInEveryForm) {
+  for (const auto& [nome, segredo] : kSegredosEcoados)
+    for (const TFormaEcoada& f : FormasEcoadas()) {
+      SCOPED_TRACE(std::string(nome) + ", " + f.Nome);
+      const std::string forma = f.De(segredo);
       const std::string texto = "<r><Numero>2026</Numero><a>" + forma + "</a><b v=\"" + forma +
                                 "\"/><c>{\"senha\":\"" + forma + "\"}</c><d>?senha=" + forma +
                                 "&amp;x=1</d></r>\nX-Senha: " + forma + "\r\n";
       const std::string esperado = "<r><Numero>2026</Numero><a>********</a><b v=\"********\"/>"
                                    "<c>{\"senha\":\"********\"}</c><d>?senha=********&amp;x=1</d></r>\n"
                                    "X-Senha: ********\r\n";
-      EXPECT_EQ(TSegredosMascarados(SegredosDoEmitente(usuario, senha, chave, "", "")).Mascarar(texto), esperado);
+      EXPECT_EQ(MascararSegredos(texto, {kSenhaEcoada, kChaveEcoada, kUsuarioEcoado + ":" + kSenhaEcoada}), esperado);
+    }
+}
+
+// A service that echoes each secret its client sends, in each form: the answer is saved
+// as it came but for the token of the echo, and the log line of it likewise; the answer
+// element taken out of it holds none of them either.
+TEST(WebserviceBase, EchoedSecretsAreMaskedInTheSavedAnswerAndTheLog) {
+  for (const auto& [nome, segredo] : kSegredosEcoados)
+    for (const TFormaEcoada& f : FormasEcoadas()) {
+      SCOPED_TRACE(std::string(nome) + ", " + f.Nome);
+      Ambiente a;
+      a.SalvarTudo();
+      a.comp.Emitente().WSUser = kUsuarioEcoado;
+      a.comp.Emitente().WSSenha = kSenhaEcoada;
+      a.comp.Emitente().WSChaveAcesso = kChaveEcoada;
+      const std::string forma = f.De(segredo);
+      auto resposta = [&](const std::string& AEco) {
+        return Envelope11("<Resp><Lista><Numero>202600012</Numero><Data>2026-12-18</Data><Eco>" + AEco +
+                          "</Eco><Msg>Senha \"" + AEco + "\" recusada</Msg></Lista></Resp>");
+      };
+      a.http->Responder(200, resposta(forma));
+      Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+      c.SetPath(a.dir.str());
+      c.SetPrefixo("9");
+      c.Caminho = {"Lista"};
+      // An HTML named entity makes the answer an HTML page, not XML: it is saved, not read.
+      bool lida = true;
+      try {
+        c.RecepcionarSincrono("", "<lote/>");
+      } catch (const EVexaNFSeRespostaPrefeitura&) {
+        lida = false;
+      }
+      EXPECT_EQ(lida, forma.find("&ccedil;") == std::string::npos);
+      c.FazerLog(resposta(forma));
+      EXPECT_EQ(a.Arquivo("9-lista-nfse-sinc-soap.xml"), resposta("********"));
+      ASSERT_FALSE(a.log.empty());
+      EXPECT_EQ(a.log.back(), resposta("********"));
+      if (!lida) continue;
+      const std::string lista = a.Arquivo("9-lista-nfse-sinc.xml");
+      EXPECT_NE(lista.find("<Eco>********</Eco><Msg>Senha \"********\" recusada</Msg>"), std::string::npos) << lista;
+      EXPECT_NE(lista.find("<Numero>202600012</Numero><Data>2026-12-18</Data>"), std::string::npos) << lista;
     }
 }
 
@@ -946,6 +988,9 @@ TEST(WebserviceBase, ShortSecretsNeverMaskAPartOfAValue) {
     SCOPED_TRACE(segredo);
     EXPECT_EQ(MascararSegredos(documento, {segredo}), documento);
   }
+  // A secret long enough to be told from any word is masked as a word of a sentence too.
+  EXPECT_EQ(MascararSegredos("token abcd-1234-efgh expirado (abcd-1234-efgh). x-abcd-1234-efgh", {"abcd-1234-efgh"}),
+            "token ******** expirado (********). x-abcd-1234-efgh");
   // The same secrets where a whole token stands for them.
   EXPECT_EQ(MascararSegredos("<Senha>2026</Senha><x s='1'/>", {"2026", "1"}), "<Senha>********</Senha><x s='********'/>");
 }
