@@ -838,7 +838,8 @@ TEST(WebserviceBase, AuthorizationHeaderIsSentButNeverLogged) {
 // A secret is masked where a token stands for it, whatever delimits the token: an element's
 // text (blanks around it too, also escaped once or twice as a message carried as text, or in
 // CDATA), an attribute's or a quoted word's value (also with the quotes escaped as XML or
-// JSON), a parameter's value, a header line's value, a whole line.
+// JSON), a parameter's value, a header line's value, a whole line; never inside a longer
+// value.
 TEST(WebserviceBase, SecretsAreMaskedAsWholeTokens) {
   const std::string segredo = " a&b <c>+/d ";
   const std::string texto = "<s> a&amp;b &lt;c&gt;+/d </s><s>\n  a&amp;b &lt;c&gt;+/d\n</s>"
@@ -847,12 +848,13 @@ TEST(WebserviceBase, SecretsAreMaskedAsWholeTokens) {
                             "<![CDATA[a&b <c>+/d]]><e v=\"a&amp;b &lt;c&gt;+/d\" w='a&amp;b &lt;c&gt;+/d'/>"
                             "<j>{\"x\":\"<e v=\\\"a&b <c>+/d\\\"/>\"}</j><q>&quot;a&amp;b &lt;c&gt;+/d&quot;</q>"
                             "[https://h/ws?tokenAuth=a%26b%20%3Cc%3E%2B%2Fd&p=1]\nX-Token: a&b <c>+/d\r\n"
-                            "a&b <c>+/d\n[outro]";
+                            "a&b <c>+/d\n[outro]<p>Xa&amp;b &lt;c&gt;+/d</p><p>a&amp;b &lt;c&gt;+/d2</p>";
   EXPECT_EQ(MascararSegredos(texto, {segredo, "", "   "}),
             "<s> ******** </s><s>\n  ********\n</s><m>&lt;s&gt;********&lt;/s&gt;</m>"
             "<m>&amp;lt;s&amp;gt;********&amp;lt;/s&amp;gt;</m><![CDATA[********]]><e v=\"********\" w='********'/>"
             "<j>{\"x\":\"<e v=\\\"********\\\"/>\"}</j><q>&quot;********&quot;</q>"
-            "[https://h/ws?tokenAuth=********&p=1]\nX-Token: ********\r\n********\n[outro]");
+            "[https://h/ws?tokenAuth=********&p=1]\nX-Token: ********\r\n********\n[outro]"
+            "<p>Xa&amp;b &lt;c&gt;+/d</p><p>a&amp;b &lt;c&gt;+/d2</p>");
 }
 
 // The forms an echoing service gives a secret in: its bytes as they are, decimal and
