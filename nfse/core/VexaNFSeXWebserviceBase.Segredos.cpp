@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -392,9 +393,10 @@ bool FechaEm(std::string_view t, size_t AFim, TLimite ALimite) {
 struct TSegredosMascarados::TDados {
   std::vector<TSegredo> Segredos;
   std::vector<std::string> Base64;
-  bool Inicio[256] = {};
+  unsigned char Inicio[256] = {};
+  bool InicioBase64[256] = {};
   // The letters and digits: no token begins right after one.
-  bool DentroDePalavra[256] = {};
+  unsigned char DentroDePalavra[256] = {};
   std::vector<std::string> Valores;  // trimmed, not blank
 
   TDados(std::vector<std::string> AValores, const std::string& AOutra) : Valores(std::move(AValores)) {
@@ -408,9 +410,10 @@ struct TSegredosMascarados::TDados {
       if (InalteradoViaAnsi(valor)) JuntarFormasBase64(NativeStringToAnsi(valor), Base64);
     }
     for (const TSegredo& s : Segredos)
-      for (size_t b = 0; b < 256; ++b) Inicio[b] = Inicio[b] || s.Inicio[b];
-    for (const std::string& f : Base64) Inicio[static_cast<unsigned char>(f.front())] = true;
-    for (int c = 0; c < 256; ++c) DentroDePalavra[c] = std::isalnum(c) != 0;
+      for (size_t b = 0; b < 256; ++b) Inicio[b] = (Inicio[b] != 0 || s.Inicio[b]) ? 1 : 0;
+    for (const std::string& f : Base64)
+      Inicio[static_cast<unsigned char>(f.front())] = InicioBase64[static_cast<unsigned char>(f.front())] = 1;
+    for (int c = 0; c < 256; ++c) DentroDePalavra[c] = std::isalnum(c) != 0 ? 1 : 0;
   }
 
   // Where the masked token that begins at APos ends; 0 when none does.
@@ -418,7 +421,7 @@ struct TSegredosMascarados::TDados {
                       std::vector<size_t>& AProximos) const {
     const auto b = static_cast<unsigned char>(t[APos]);
     // A Base64 token stands alone (a parameter's '=' before it too).
-    if (APos == 0 || !CaractereBase64(t[APos - 1]) || t[APos - 1] == '=')
+    if (InicioBase64[b] && (APos == 0 || !CaractereBase64(t[APos - 1]) || t[APos - 1] == '='))
       for (const std::string& f : Base64)
         if (f.front() == t[APos] && ComecaCom(t, APos, f) &&
             (APos + f.size() == t.size() || !CaractereBase64(t[APos + f.size()])))
@@ -439,23 +442,31 @@ struct TSegredosMascarados::TDados {
     std::string r;
     std::vector<size_t> atuais, proximos;
     size_t copiado = 0;
-    const char* d = ATexto.data();
+    const auto* d = reinterpret_cast<const unsigned char*>(ATexto.data());
     const size_t n = ATexto.size();
-    for (size_t p = 0; p < n;) {
-      // A token begins after none of the letters and digits: most candidates end here.
-      if (!Inicio[static_cast<unsigned char>(d[p])] || (p > 0 && DentroDePalavra[static_cast<unsigned char>(d[p - 1])])) {
-        ++p;
-        continue;
+    // The text in blocks of 64 bytes: first, without a branch, where a token that may be a
+    // secret's begins (a first byte of one of its forms, not right after a letter or a
+    // digit, which no token begins after); then only those places are looked at.
+    unsigned char anterior = 0;  // no letter: a token may begin at the start
+    for (size_t bloco = 0; bloco < n; bloco += 64) {
+      const size_t tamanho = std::min<size_t>(64, n - bloco);
+      uint64_t candidatos = 0;
+      for (size_t i = 0; i < tamanho; ++i) {
+        const unsigned char c = d[bloco + i];
+        candidatos |= static_cast<uint64_t>(Inicio[c] & !DentroDePalavra[anterior]) << i;
+        anterior = c;
       }
-      const size_t fim = FimMascarado(ATexto, p, atuais, proximos);
-      if (fim == 0) {
-        ++p;
-        continue;
+      while (candidatos != 0) {
+        const size_t p = bloco + static_cast<size_t>(__builtin_ctzll(candidatos));
+        candidatos &= candidatos - 1;
+        if (p < copiado) continue;  // inside a token masked already
+        const size_t fim = FimMascarado(ATexto, p, atuais, proximos);
+        if (fim == 0) continue;
+        if (r.empty()) r.reserve(n);
+        r.append(ATexto, copiado, p - copiado);
+        r += kMascara;
+        copiado = fim;
       }
-      if (r.empty()) r.reserve(n);
-      r.append(ATexto, copiado, p - copiado);
-      r += kMascara;
-      copiado = p = fim;
     }
     if (copiado == 0) return ATexto;
     r.append(ATexto, copiado, std::string::npos);
