@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EmissaoPontaAPontaTeste.hpp"
+#include "TestSegredos.hpp"
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
 
@@ -21,13 +22,15 @@ namespace {
 
 constexpr const char* kMascara = "********";
 
-// The password the municipality checks, while the object lives.
-struct TSenhaDoMunicipio {
+// A control file of the municipality beside its mode (ASufixo ".senha": the password it
+// checks; ".eco": the text it repeats in its answers), while the object lives.
+struct TControleDoMunicipio {
   fs::path arquivo;
-  TSenhaDoMunicipio(TMunicipio& m, const std::string& ASenha) : arquivo(m.controle.string() + ".senha") {
-    testsupport::WriteFile(arquivo, ASenha);
+  TControleDoMunicipio(TMunicipio& m, const std::string& ASufixo, const std::string& ATexto)
+      : arquivo(m.controle.string() + ASufixo) {
+    testsupport::WriteFile(arquivo, ATexto);
   }
-  ~TSenhaDoMunicipio() { fs::remove(arquivo); }
+  ~TControleDoMunicipio() { fs::remove(arquivo); }
 };
 
 // Whether every "********" of ATexto stands as a whole token (what delimits an element's
@@ -48,7 +51,7 @@ TEST(PontaAPontaSegredos, ShortOrCommonSecretsLeaveTheStoredDocumentsAndTheLogWh
     for (const std::string segredo : {"1", "2026", "11222333", "12345"}) {
       SCOPED_TRACE(std::string(provedor) + ", secret " + segredo);
       TEmissor e(provedor);
-      TSenhaDoMunicipio senha(e.m, segredo);
+      TControleDoMunicipio senha(e.m, ".senha", segredo);
       {
         auto db = e.Db();
         db->Execute("UPDATE FILIAL SET NFSE_PORTAL_SENHA = ?, NFSE_CHAVE_ACESSO = ?",
@@ -96,6 +99,44 @@ TEST(PontaAPontaSegredos, ShortOrCommonSecretsLeaveTheStoredDocumentsAndTheLogWh
       }
     }
   }
+}
+
+// A service that repeats the password it received, in each form a service writes it, on
+// the names whose requests carry it (FIORILLI's login, SAATRI's WS-Security token): the
+// note is issued, no saved file and not the log hold the form or the password, the saved
+// answers hold "********" where the echo was, and the NFS-e stored is whole.
+TEST(PontaAPontaSegredos, PasswordEchoedInEveryFormReachesNoFileNorTheLog) {
+  QV_REQUIRE_FAMILIAS();
+  const std::string senha = "Se\xC3\xA7\xE2\x82\xAC" "1";  // "Seç€1"
+  for (const char* provedor : {"FIORILLI", "SAATRI"})
+    for (const testsupport::TFormaEcoada& f : testsupport::FormasEcoadas()) {
+      SCOPED_TRACE(std::string(provedor) + ", " + f.Nome);
+      const std::string forma = f.De(senha);
+      TEmissor e(provedor);
+      TControleDoMunicipio confere(e.m, ".senha", senha);
+      // An HTML entity is no XML one: that form comes in a CDATA section.
+      TControleDoMunicipio eco(e.m, ".eco", forma.find("&ccedil;") == std::string::npos
+                                                 ? forma
+                                                 : "<![CDATA[" + forma + "]]>");
+      {
+        auto db = e.Db();
+        db->Execute("UPDATE FILIAL SET NFSE_PORTAL_SENHA = ?", {TVexaDbValue::Text(senha)});
+      }
+      ASSERT_EQ(e.Executar(), 0) << e.memo;
+      auto n = e.NotaDb();
+      ASSERT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+      EXPECT_EQ(n["XML"].find(kMascara), std::string::npos) << n["XML"];
+      int ecos = 0;
+      for (const auto& a : fs::recursive_directory_iterator(e.pasta)) {
+        if (!a.is_regular_file() || a.path().filename() == "velmor.db") continue;
+        const std::string texto = testsupport::ReadFile(a.path());
+        EXPECT_EQ(texto.find(forma), std::string::npos) << a.path();
+        EXPECT_EQ(texto.find(senha), std::string::npos) << a.path();
+        ecos += texto.find("<Eco>********</Eco>") != std::string::npos ||
+                texto.find("<Eco><![CDATA[********]]></Eco>") != std::string::npos;
+      }
+      EXPECT_GE(ecos, 1);
+    }
 }
 
 }  // namespace

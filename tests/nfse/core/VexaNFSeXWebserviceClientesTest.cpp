@@ -9,6 +9,7 @@
 
 #include "TestCerts.hpp"
 #include "TestHttpsServer.hpp"
+#include "TestSegredos.hpp"
 #include "TestSupport.hpp"
 #include "VexaCertStore.hpp"
 #include "VexaDFe.hpp"
@@ -857,56 +858,6 @@ TEST(WebserviceBase, SecretsAreMaskedAsWholeTokens) {
             "<p>Xa&amp;b &lt;c&gt;+/d</p><p>a&amp;b &lt;c&gt;+/d2</p>");
 }
 
-// The forms an echoing service gives a secret in: its bytes as they are, decimal and
-// hexadecimal character references, references escaped once more, JSON \u escapes,
-// percent-encoding both ways (upper- and lower-case digits, UTF-8 and Windows-1252 bytes),
-// Base64 of its UTF-8 and of its Windows-1252 bytes, HTML named entities.
-struct TFormaEcoada {
-  const char* Nome;
-  std::string (*De)(const std::string&);
-};
-
-std::string Referencias(const std::string& s, const char* AFormato, const char* AAmp) {
-  std::string r;
-  for (const char32_t c : Utf8ToCodePoints(s)) {
-    char b[24];
-    std::snprintf(b, sizeof b, AFormato, static_cast<unsigned>(c));
-    r += AAmp + std::string(b);
-  }
-  return r;
-}
-
-std::string PorCento(const std::string& ABytes, const char* AFormato) {
-  std::string r;
-  for (const unsigned char c : ABytes) {
-    char b[4];
-    std::snprintf(b, sizeof b, AFormato, c);
-    r += b;
-  }
-  return r;
-}
-
-const std::vector<TFormaEcoada>& FormasEcoadas() {
-  static const std::vector<TFormaEcoada> formas = {
-      {"raw", [](const std::string& s) { return s; }},
-      {"decimal references", [](const std::string& s) { return Referencias(s, "#%u;", "&"); }},
-      {"hexadecimal references", [](const std::string& s) { return Referencias(s, "#x%X;", "&"); }},
-      {"double-escaped", [](const std::string& s) { return Referencias(s, "#%u;", "&amp;"); }},
-      {"JSON \\u", [](const std::string& s) { return Referencias(s, "u%04x", "\\"); }},
-      {"percent, upper case", [](const std::string& s) { return PorCento(s, "%%%02X"); }},
-      {"percent, lower case", [](const std::string& s) { return PorCento(s, "%%%02x"); }},
-      {"percent of Windows-1252", [](const std::string& s) { return PorCento(NativeStringToAnsi(s), "%%%02X"); }},
-      {"Base64 of UTF-8", [](const std::string& s) { return platform::Base64Encode(s); }},
-      {"Base64 of Windows-1252", [](const std::string& s) { return platform::Base64Encode(NativeStringToAnsi(s)); }},
-      {"HTML named entities",
-       [](const std::string& s) {
-         return StringReplace(StringReplace(s, "\xC3\xA7", "&ccedil;", rfReplaceAll), "\xE2\x82\xAC", "&euro;",
-                              rfReplaceAll);
-       }},
-  };
-  return formas;
-}
-
 // The secrets the issuer's clients send, with letters outside ASCII: a password, an access
 // key, and the user and password joined as a basic authentication header joins them.
 const std::string kSenhaEcoada = "Se\xC3\xA7\xE2\x82\xAC" "1";  // "Seç€1"
@@ -919,7 +870,7 @@ const std::pair<const char*, std::string> kSegredosEcoados[] = {
 // text.
 TEST(WebserviceBase, EchoedSecretsAreMaskedInEveryForm) {
   for (const auto& [nome, segredo] : kSegredosEcoados)
-    for (const TFormaEcoada& f : FormasEcoadas()) {
+    for (const testsupport::TFormaEcoada& f : testsupport::FormasEcoadas()) {
       SCOPED_TRACE(std::string(nome) + ", " + f.Nome);
       const std::string forma = f.De(segredo);
       const std::string texto = "<r><Numero>2026</Numero><a>" + forma + "</a><b v=\"" + forma +
@@ -937,7 +888,7 @@ TEST(WebserviceBase, EchoedSecretsAreMaskedInEveryForm) {
 // element taken out of it holds none of them either.
 TEST(WebserviceBase, EchoedSecretsAreMaskedInTheSavedAnswerAndTheLog) {
   for (const auto& [nome, segredo] : kSegredosEcoados)
-    for (const TFormaEcoada& f : FormasEcoadas()) {
+    for (const testsupport::TFormaEcoada& f : testsupport::FormasEcoadas()) {
       SCOPED_TRACE(std::string(nome) + ", " + f.Nome);
       Ambiente a;
       a.SalvarTudo();
