@@ -19,6 +19,9 @@
 // the text alone.
 
 #include <iconv.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <libxml/HTMLparser.h>
 
 #include <algorithm>
@@ -394,6 +397,7 @@ struct TSegredosMascarados::TDados {
   std::vector<TSegredo> Segredos;
   std::vector<std::string> Base64;
   unsigned char Inicio[256] = {};
+  std::vector<unsigned char> BytesInicio;  // the bytes Inicio marks
   bool InicioBase64[256] = {};
   // The letters and digits: no token begins right after one.
   unsigned char DentroDePalavra[256] = {};
@@ -413,7 +417,46 @@ struct TSegredosMascarados::TDados {
       for (size_t b = 0; b < 256; ++b) Inicio[b] = (Inicio[b] != 0 || s.Inicio[b]) ? 1 : 0;
     for (const std::string& f : Base64)
       Inicio[static_cast<unsigned char>(f.front())] = InicioBase64[static_cast<unsigned char>(f.front())] = 1;
-    for (int c = 0; c < 256; ++c) DentroDePalavra[c] = std::isalnum(c) != 0 ? 1 : 0;
+    for (int c = 0; c < 256; ++c) {
+      DentroDePalavra[c] = std::isalnum(c) != 0 ? 1 : 0;
+      if (Inicio[c]) BytesInicio.push_back(static_cast<unsigned char>(c));
+    }
+  }
+
+  // The bits of the 64 bytes at ABytes that are first bytes of a form (Inicio), and in
+  // ALetras those that are letters or digits (DentroDePalavra): compared 16 at a time
+  // (SSE2) where the first bytes are few, else one by one.
+#if defined(__SSE2__)
+  // AAlvos: each byte of BytesInicio in every lane.
+  uint64_t Candidatos64(const unsigned char* ABytes, uint64_t& ALetras, const __m128i* AAlvos) const {
+    if (!BytesInicio.empty() && BytesInicio.size() <= 16) {
+      auto entre = [](__m128i v, char lo, char hi) {
+        const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(lo));
+        return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
+      };
+      uint64_t r = 0, letras = 0;
+      for (int parte = 0; parte < 4; ++parte) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ABytes + 16 * parte));
+        __m128i iguais = _mm_setzero_si128();
+        for (size_t k = 0; k < BytesInicio.size(); ++k) iguais = _mm_or_si128(iguais, _mm_cmpeq_epi8(v, AAlvos[k]));
+        const __m128i l = _mm_or_si128(_mm_or_si128(entre(v, '0', '9'), entre(v, 'A', 'Z')), entre(v, 'a', 'z'));
+        r |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(iguais))) << (16 * parte);
+        letras |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(l))) << (16 * parte);
+      }
+      ALetras = letras;
+      return r;
+    }
+    return Candidatos64(ABytes, ALetras);
+  }
+#endif
+  uint64_t Candidatos64(const unsigned char* ABytes, uint64_t& ALetras) const {
+    uint64_t r = 0, letras = 0;
+    for (size_t i = 0; i < 64; ++i) {
+      r |= static_cast<uint64_t>(Inicio[ABytes[i]]) << i;
+      letras |= static_cast<uint64_t>(DentroDePalavra[ABytes[i]]) << i;
+    }
+    ALetras = letras;
+    return r;
   }
 
   // Where the masked token that begins at APos ends; 0 when none does.
@@ -445,17 +488,30 @@ struct TSegredosMascarados::TDados {
     const auto* d = reinterpret_cast<const unsigned char*>(ATexto.data());
     const size_t n = ATexto.size();
     // The text in blocks of 64 bytes: first, without a branch, where a token that may be a
-    // secret's begins (a first byte of one of its forms, not right after a letter or a
-    // digit, which no token begins after); then only those places are looked at.
-    unsigned char anterior = 0;  // no letter: a token may begin at the start
+    // secret's begins (a first byte of one of its forms); then only those places are looked
+    // at, and those right after a letter or a digit (which no token begins after) left at once.
+#if defined(__SSE2__)
+    __m128i alvos[16];
+    for (size_t k = 0; k < BytesInicio.size() && k < 16; ++k) alvos[k] = _mm_set1_epi8(static_cast<char>(BytesInicio[k]));
+#endif
+    uint64_t letraAntes = 0;  // whether the byte before the block is a letter or a digit
     for (size_t bloco = 0; bloco < n; bloco += 64) {
       const size_t tamanho = std::min<size_t>(64, n - bloco);
-      uint64_t candidatos = 0;
-      for (size_t i = 0; i < tamanho; ++i) {
-        const unsigned char c = d[bloco + i];
-        candidatos |= static_cast<uint64_t>(Inicio[c] & !DentroDePalavra[anterior]) << i;
-        anterior = c;
+      uint64_t letras = 0, candidatos = 0;
+      if (tamanho == 64) {
+#if defined(__SSE2__)
+        candidatos = Candidatos64(d + bloco, letras, alvos);
+#else
+        candidatos = Candidatos64(d + bloco, letras);
+#endif
+      } else {
+        for (size_t i = 0; i < tamanho; ++i) {
+          candidatos |= static_cast<uint64_t>(Inicio[d[bloco + i]]) << i;
+          letras |= static_cast<uint64_t>(DentroDePalavra[d[bloco + i]]) << i;
+        }
       }
+      candidatos &= ~((letras << 1) | letraAntes);
+      letraAntes = letras >> 63;
       while (candidatos != 0) {
         const size_t p = bloco + static_cast<size_t>(__builtin_ctzll(candidatos));
         candidatos &= candidatos - 1;
