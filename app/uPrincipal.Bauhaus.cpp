@@ -831,7 +831,7 @@ void TfrmPrincipal::GravarConsultaBAUHAUS() {
       vCodigoVerificacao = codigo;
       try {
         Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarXml, prof, DataBase->Dialect());
-        DataBase->Execute(Sql, ComProfissional({TVexaDbValue::Text(MascararSegredos(RESTResponse1.ContentText())),
+        DataBase->Execute(Sql, ComProfissional({TVexaDbValue::Text(RESTResponse1.ContentText()),
                                                 TVexaDbValue::Integer(vNotaServico), TVexaDbValue::Integer(vCodFilial)},
                                                vCodProfissional));
       } catch (const std::exception&) {

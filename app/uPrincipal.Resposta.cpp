@@ -9,6 +9,7 @@
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXProviderBase.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -24,10 +25,11 @@ namespace {
 // Stored copies of an XML document have every "<br>" (any letter case) as "\n" text.
 std::string ComQuebrasMarcadas(const std::string& AXml) { return fReplace(AXml, "<br>", "\\n", false); }
 
-// The NFS-e XML with markers replaced, or the RPS XML when there is no NFS-e XML.
-std::string XmlDaNota(const TNotaFiscal& ANota) {
+// The NFS-e XML with markers replaced, or the RPS as stored (ARps) when there is no
+// NFS-e XML.
+std::string XmlDaNota(const TNotaFiscal& ANota, const std::string& ARps) {
   const std::string nfse = ANota.GetXmlNfse();
-  return ComQuebrasMarcadas(nfse.empty() ? ANota.XmlRps : nfse);
+  return ComQuebrasMarcadas(nfse.empty() ? ARps : nfse);
 }
 
 // The NFS-e number as the integer the note's column holds. Anything but 1 to 18
@@ -211,7 +213,9 @@ void TfrmPrincipal::atualizarStatusVerificarSituacao(const std::string& Protocol
     const TNotasFiscais& notas = VexaNFSeX1->NotasFiscais();
     if (notas.Count() == 0) return;
     try {
-      TVexaDbParams x{TVexaDbValue::Text(MascararSegredos(XmlDaNota(*notas.Items(0)))), TVexaDbValue::Integer(vNotaServico),
+      const TNotaFiscal& nota = *notas.Items(0);
+      TVexaDbParams x{TVexaDbValue::Text(XmlDaNota(nota, RpsGuardado(nota))),
+                      TVexaDbValue::Integer(vNotaServico),
                       TVexaDbValue::Integer(vCodFilial)};
       if (Profissional()) x.push_back(TVexaDbValue::Integer(vCodProfissional));
       DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::GravarPrimeiroRetorno, Profissional()), x);
@@ -219,6 +223,11 @@ void TfrmPrincipal::atualizarStatusVerificarSituacao(const std::string& Protocol
       AdicionarLog("Não foi possível gravar o XML de retorno da nota: " + std::string(e.what()));
     }
   });
+}
+
+std::string TfrmPrincipal::RpsGuardado(const TNotaFiscal& ANota) const {
+  auto* provedor = VexaNFSeX1 ? dynamic_cast<vexa::TVexaNFSeXProvider*>(VexaNFSeX1->Provider().get()) : nullptr;
+  return provedor && !ANota.XmlRps.empty() ? provedor->TextoArquivoRps(ANota) : ANota.XmlRps;
 }
 
 void TfrmPrincipal::RegistroFalhou(const std::exception& AErro, const std::string& ANumero) {
@@ -266,7 +275,7 @@ void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, const TNFSeLida&
   DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::ApagarComandaRps, prof), comanda);
   TVexaDbParams insere = comanda;
   insere.push_back(TVexaDbValue::Text(vProtocolo));
-  insere.push_back(TVexaDbValue::Text(MascararSegredos(AXmlRps)));
+  insere.push_back(TVexaDbValue::Text(AXmlRps));
   DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::InserirComandaRps, prof), insere);
 
   const TChaveNota k7 = APorFilial ? TChaveNota::FilialENota : TChaveNota::Nota;
@@ -297,17 +306,18 @@ void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, const TNFSeLida&
   try {
     const TChaveNota k8 = APorFilial ? TChaveNota::NotaEFilial : TChaveNota::Nota;
     // A document this answer did not bring (a query brings no RPS) leaves the column as
-    // it is: the first answer an earlier run kept stays.
+    // it is: the first answer an earlier run kept stays. Each as it is: the NFS-e as the
+    // service issued it, the RPS with only the places that carry a credential masked.
     auto documento = [&](const std::string& AXml) {
-      return AXml.empty() ? TVexaDbValue::Null() : TVexaDbValue::Text(MascararSegredos(AXml));
+      return AXml.empty() ? TVexaDbValue::Null() : TVexaDbValue::Text(AXml);
     };
     // An NFS-e document a provider assembled from an RPS this run built and did not send
     // states what the note says now, not what the municipality issued: the answer that
     // brought it is kept in its place.
     const bool montadaAgora = ANota.NFSeMontadaDoRps && FEstadoEnvio != TEstadoEnvio::Marcado && FRespostaLida;
-    TVexaDbParams xml{montadaAgora ? TVexaDbValue::Null() : documento(ANota.XmlRps),
+    TVexaDbParams xml{montadaAgora ? TVexaDbValue::Null() : documento(RpsGuardado(ANota)),
                       documento(montadaAgora ? ComQuebrasMarcadas(FRespostaLida->ArquivoRetorno.Texto())
-                                             : XmlDaNota(ANota))};
+                                             : XmlDaNota(ANota, RpsGuardado(ANota)))};
     chave(xml, k8);
     DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::GravarXmls, prof, k8), xml);
   } catch (const std::exception& e) {
@@ -452,7 +462,7 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
     ProtocoloAGravar(nota);
     BlocoEmitida(nota, lida);
 
-    const std::string xmlRps = ComQuebrasMarcadas(nota.XmlRps.empty() ? nota.GetXmlNfse() : nota.XmlRps);
+    const std::string xmlRps = ComQuebrasMarcadas(nota.XmlRps.empty() ? nota.GetXmlNfse() : RpsGuardado(nota));
     registrando = true;
     GravarNotaEmitida(nota, lida, codFilial, xmlRps, false);
   }, [&](const std::exception& e) {
@@ -549,7 +559,7 @@ void TfrmPrincipal::analisarEnvioVexa() {
   AlertasDoEnvio();
   ProtocoloAGravar(nota);
   BlocoEmitida(nota, lida);
-  EmTransacao([&] { GravarNotaEmitida(nota, lida, vCodFilial, ComQuebrasMarcadas(nota.XmlRps), true); },
+  EmTransacao([&] { GravarNotaEmitida(nota, lida, vCodFilial, ComQuebrasMarcadas(RpsGuardado(nota)), true); },
               [&](const std::exception& e) { RegistroFalhou(e, vNumeroNFSe); });
   AnexarMemoLog();
 }

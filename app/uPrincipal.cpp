@@ -179,13 +179,16 @@ void TfrmPrincipal::Timer1Timer() {
 void TfrmPrincipal::FormDestroy() { memoLog.reset(); }
 
 std::string TfrmPrincipal::MascararSegredos(const std::string& AMsg) const {
-  // The branch's certificate password, portal password and access key never reach the
-  // log nor a stored copy of a message, whatever carries them, in any of the forms the
-  // saved files mask (as given, escaped, percent-encoded). A secret of one or two
-  // characters would mask half the text: it is left.
-  auto segredo = [](const std::string& s) { return vexa::Trim(s).size() >= 3 ? s : std::string(); };
-  return vexa::MascararSegredos(
-      AMsg, {segredo(vCertificadoSenhaNFSE), segredo(vNFSE_PORTAL_SENHA), segredo(vNFSE_CHAVE_ACESSO)});
+  // The branch's secrets, by whole token only: a short or common one (a password "2026")
+  // never masks a part of a date, a number or a name.
+  std::vector<std::string> valores =
+      vexa::SegredosDoEmitente(vNFSE_PORTAL_USUARIO, vNFSE_PORTAL_SENHA, vNFSE_CHAVE_ACESSO, "", "");
+  valores.push_back(vCertificadoSenhaNFSE);
+  if (!FSegredos || valores != FValoresSegredos) {
+    FSegredos = std::make_shared<const vexa::TSegredosMascarados>(valores);
+    FValoresSegredos = std::move(valores);
+  }
+  return FSegredos->Mascarar(AMsg);
 }
 
 void TfrmPrincipal::DefinirFusoDoEmissor(const TQuorvaneConfig& AConfig) {

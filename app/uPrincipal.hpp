@@ -31,6 +31,7 @@
 namespace vexa {
 class TVexaNFSeX;
 class TNotaFiscal;
+class TSegredosMascarados;
 class TNFSe;
 struct TIdentificacaoRps;
 template <class T>
@@ -809,9 +810,18 @@ private:
   // This run said already that the note is recorded as issued by another run.
   bool FAvisoJaRegistrada = false;
 
-  // AMsg with the branch's secrets masked: every line of the log and every copy of a
-  // message stored in the database goes through it.
+  // AMsg with the branch's secrets masked where a token stands for one (the certificate
+  // password, the portal password, the access key, and the portal user and password
+  // joined as a basic authentication header joins them; vexa::TSegredosMascarados): every
+  // line of the log and every saved copy of an answer goes through it. The documents
+  // written to the note's tables never do: they are stored as the service issued them.
   std::string MascararSegredos(const std::string& AMsg) const;
+  // The note's RPS as stored in the note's tables: its text with only the places that
+  // carry a credential masked, as the provider saves its RPS file (TextoArquivoRps).
+  std::string RpsGuardado(const vexa::TNotaFiscal& ANota) const;
+  // The secrets MascararSegredos masks, read once for the values they were read from.
+  mutable std::vector<std::string> FValoresSegredos;
+  mutable std::shared_ptr<const vexa::TSegredosMascarados> FSegredos;
   // Resets the REST client and request for a call of the Bauhaus service at APath.
   void PrepararRESTBauhaus(const std::string& APath, const std::string& AMethod, const std::string& AAccept,
                            const std::string& AContentType);

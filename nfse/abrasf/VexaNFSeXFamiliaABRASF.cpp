@@ -295,33 +295,6 @@ std::string CorpoJsonUsuarioSenha(std::string_view AMensagem, std::string_view A
   return j.ToJSON();
 }
 
-std::string MascararElementos(const std::string& AXml, const std::vector<std::string>& ANomes) {
-  if (ANomes.empty()) return AXml;
-  std::string r;
-  r.reserve(AXml.size());
-  size_t i = 0;
-  while (i < AXml.size()) {
-    const size_t a = AXml.find('<', i);
-    if (a == std::string::npos) break;
-    const size_t f = AXml.find('>', a);
-    if (f == std::string::npos) break;
-    r.append(AXml, i, f + 1 - i);
-    i = f + 1;
-    // A start tag "<[p:]Nome>" of a masked element: its text up to the next tag.
-    std::string_view tag(AXml.data() + a + 1, f - a - 1);
-    if (tag.empty() || tag[0] == '/' || tag[0] == '?' || tag[0] == '!' || tag.back() == '/') continue;
-    tag = tag.substr(0, tag.find_first_of(" \t\r\n"));
-    if (const size_t dp = tag.find(':'); dp != std::string_view::npos) tag.remove_prefix(dp + 1);
-    if (std::find(ANomes.begin(), ANomes.end(), tag) == ANomes.end()) continue;
-    const size_t prox = AXml.find('<', i);
-    if (prox == std::string::npos || prox == i) continue;
-    r += "********";
-    i = prox;
-  }
-  r.append(AXml, i, std::string::npos);
-  return r;
-}
-
 std::string BlocoWSSecurity(std::string_view AUsuario, std::string_view ASenha) {
   return std::string("<wsse:Security soapenv:mustUnderstand=\"1\" xmlns:wsse=\"") + CNameSpaceWSSecurityExt +
          "\" xmlns:wsu=\"" + CNameSpaceWSSecurityUtil + "\">" +

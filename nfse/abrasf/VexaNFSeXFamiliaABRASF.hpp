@@ -433,9 +433,6 @@ std::string BlocoUsuarioSenha(std::string_view AUsuario, std::string_view ASenha
 // The JSON document {"xml": AMensagem, "usuario": AUsuario, "senha": ASenha}, written
 // by the JSON writer: each value a JSON string, the message byte for byte as given.
 std::string CorpoJsonUsuarioSenha(std::string_view AMensagem, std::string_view AUsuario, std::string_view ASenha);
-// AXml with the text of every element whose local name is one of ANomes (with or
-// without a prefix) replaced by "********"; empty elements stay empty.
-std::string MascararElementos(const std::string& AXml, const std::vector<std::string>& ANomes);
 // The WS-Security header content of crWSSecurity, values escaped.
 std::string BlocoWSSecurity(std::string_view AUsuario, std::string_view ASenha);
 // The body of one operation (without credentials when ACredenciais is empty).

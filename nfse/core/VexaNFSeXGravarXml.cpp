@@ -1,5 +1,6 @@
 #include "VexaNFSeXGravarXml.hpp"
 
+#include <algorithm>
 #include <typeinfo>
 #include <utility>
 
@@ -89,6 +90,8 @@ std::unique_ptr<TVexaXmlNode> TNFSeWClass::AddNodeCredencial(std::string_view ID
                                                             int16_t max, int16_t ocorrencias,
                                                             const std::string& AValor, std::string_view Descricao) {
   const size_t alertas = ListaDeAlertas.size(), erros = ListaDeErros.size();
+  if (std::find(ElementosCredenciais.begin(), ElementosCredenciais.end(), TAG) == ElementosCredenciais.end())
+    ElementosCredenciais.emplace_back(TAG);
   auto no = AddNode(tcStr, ID, TAG, min, max, ocorrencias, AValor, Descricao, false);
   for (auto [lista, desde] : {std::pair{&ListaDeAlertas, alertas}, std::pair{&ListaDeErros, erros}})
     for (size_t i = desde; i < lista->size(); ++i) (*lista)[i] = MascararSegredos((*lista)[i], {AValor});

@@ -74,6 +74,9 @@ public:
   std::string ChaveAcesso;
   std::string ChaveAutoriz;
   std::string FraseSecreta;
+  // The local names of the elements AddNodeCredencial wrote: the places of the document
+  // that carry a credential (masked in every saved or stored copy of it).
+  std::vector<std::string> ElementosCredenciais;
   std::string CNPJPrefeitura;
   TnfseProvedor Provedor = proNenhum;
   TVexaTipoCampo FormatoEmissao = tcDatHor;
@@ -122,7 +125,7 @@ public:
   // element TAG: trimmed, otherwise as stated - never through the text filter, which
   // would take its accents off or join its blanks and send the service another one. The
   // rules of AddNode (tcStr) hold; the alerts and errors they record never repeat it
-  // (masked as MascararSegredos masks it).
+  // (masked as MascararSegredos masks it). TAG joins ElementosCredenciais.
   std::unique_ptr<TVexaXmlNode> AddNodeCredencial(std::string_view ID, std::string_view TAG, int16_t min,
                                                   int16_t max, int16_t ocorrencias, const std::string& AValor,
                                                   std::string_view Descricao = "");

@@ -1,6 +1,7 @@
 // Part of the unit VexaNFSeXProviderBase: documents through the family's writer and
 // reader.
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "VexaDFe.hpp"
@@ -68,6 +69,9 @@ bool TVexaNFSeXProvider::GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& 
   w->MarcaQuebraDeLinha = c.WebServices().QuebradeLinha;
 
   const bool r = w->GerarXml();
+  for (const std::string& e : w->ElementosCredenciais)
+    if (std::find(FElementosCredenciais.begin(), FElementosCredenciais.end(), e) == FElementosCredenciais.end())
+      FElementosCredenciais.push_back(e);
   w->CompletarAlertas();
   aXml = w->ConteudoTxtLinhas.empty() ? w->Document().GetXml() : w->ConteudoTxt();
   std::vector<std::string> linhas = w->ListaDeAlertas;

@@ -10,6 +10,7 @@
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
@@ -574,9 +575,20 @@ void TVexaNFSeXProvider::SalvarXmlRps(TNotaFiscal& aNota) {
     WriteToTXT(aNota.NomeArqRps, BytesFormato(texto, formato), false, false);
 }
 
-std::string TVexaNFSeXProvider::TextoArquivoRps(const TNotaFiscal& aNota) { return aNota.XmlRps; }
+namespace {
+// Whether the document carries an XML signature: then it is saved as signed, whole.
+bool ComAssinatura(const std::string& AXml) {
+  return AXml.find("<Signature") != std::string::npos || AXml.find(":Signature") != std::string::npos;
+}
+}  // namespace
 
-std::string TVexaNFSeXProvider::TextoArquivoLote(const std::string& ALote) { return ALote; }
+std::string TVexaNFSeXProvider::TextoArquivoRps(const TNotaFiscal& aNota) {
+  return ComAssinatura(aNota.XmlRps) ? aNota.XmlRps : MascararElementos(aNota.XmlRps, FElementosCredenciais);
+}
+
+std::string TVexaNFSeXProvider::TextoArquivoLote(const std::string& ALote) {
+  return ComAssinatura(ALote) ? ALote : MascararElementos(ALote, FElementosCredenciais);
+}
 
 std::string TVexaNFSeXProvider::TextoArquivoCancelamento(std::string_view ACancelamento) {
   return std::string(ACancelamento);

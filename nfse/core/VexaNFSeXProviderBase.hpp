@@ -195,11 +195,15 @@ public:
   // complete RPS file name) when Arquivos.Salvar is set; extension by FormatoArqRecibo.
   // The file holds TextoArquivoRps.
   void SalvarXmlRps(TNotaFiscal& aNota);
-  // The text of the note's RPS file: its RPS text. A family whose RPS carries a
-  // credential gives it masked (only an RPS that is not signed may differ from it).
+  // The text of the note's RPS file (and of the RPS a host stores): its RPS text, with the
+  // whole text of each element a writer of this provider wrote a credential in
+  // (AddNodeCredencial) masked when the RPS is not signed (a signed one is saved whole, as
+  // signed), and nothing else changed. A family whose RPS carries a credential elsewhere
+  // gives it masked too (only an RPS that is not signed may differ from it).
   virtual std::string TextoArquivoRps(const TNotaFiscal& aNota);
-  // The text of the lot file GeraLote saves: the lot as built. A family whose lot
-  // carries a credential gives it masked.
+  // The text of the lot file GeraLote saves: the lot as built, the elements of the
+  // writers' credentials masked as in TextoArquivoRps. A family whose lot carries a
+  // credential elsewhere gives it masked.
   virtual std::string TextoArquivoLote(const std::string& ALote);
   // The text of the cancellation proof SalvarXmlCancelamento saves: the proof as built. A
   // family whose cancellation request carries a credential gives it masked.
@@ -635,6 +639,8 @@ private:
   // A building step is running (MontarSemFaltas), and the writers' alerts it gathers.
   bool FMontando = false;
   std::vector<std::string> FAlertasEscrita;
+  // The elements the writers of this provider wrote a credential in (AddNodeCredencial).
+  std::vector<std::string> FElementosCredenciais;
 };
 
 }  // namespace vexa

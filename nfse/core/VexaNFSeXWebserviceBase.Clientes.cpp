@@ -235,13 +235,8 @@ bool Binaria(std::string_view s) {
 
 std::string TVexaNFSeXWebservice::MascararCredenciais(const std::string& ATexto) {
   const TVexaNFSeXWebserviceDados d = Dados();
-  // A header of basic authentication carries a name and a secret joined ("user:password"),
-  // in Base64 (MascararSegredos masks that form of the pair).
-  auto par = [](const std::string& ANome, const std::string& ASegredo) {
-    return Trim(ANome).empty() || Trim(ASegredo).empty() ? std::string() : ANome + ":" + ASegredo;
-  };
-  return MascararSegredos(ATexto, {d.WSSenha, d.WSChaveAcesso, d.WSChaveAutoriz, d.WSFraseSecr,
-                                   par(d.WSUser, d.WSSenha), par(d.WSChaveAcesso, d.WSFraseSecr)});
+  return TSegredosMascarados(SegredosDoEmitente(d.WSUser, d.WSSenha, d.WSChaveAcesso, d.WSChaveAutoriz, d.WSFraseSecr))
+      .Mascarar(ATexto);
 }
 
 void TVexaNFSeXWebservice::FazerLog(const std::string& Msg, bool Exibir) {

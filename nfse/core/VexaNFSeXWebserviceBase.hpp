@@ -600,15 +600,47 @@ public:
 // bytes, "812 bytes"; above in KB or MB with one decimal).
 std::string ResumoResposta(int AStatus, std::string_view AContentType, size_t ATamanho);
 
-// ATexto with each secret of ASegredos that is not blank replaced by "********" in every
-// form a request or an answer can carry it: as given and trimmed; each of its characters
-// in UTF-8, ISO-8859-1, Windows-1252 or the encoding the text's XML declaration states,
-// or as a numeric character reference (decimal or hexadecimal), an XML entity (either
-// escaped once more, as inside a message carried as text), a JSON escape or
-// percent-encoded; the whole of it with its accents taken off (a layout's
-// transliteration); and its bytes (UTF-8 or Windows-1252) in Base64, standard or URL-safe,
-// padded or not, where that stands as a token of its own (a header's value), not inside a
-// longer run of Base64. A masked form becomes one "********", whatever its length.
+// Secrets (each trimmed; blank ones ignored) read once into the forms a text can carry
+// them in, to be masked in any number of texts (the step log of a run, every saved copy).
+// Mascarar gives ATexto with each token that stands for a secret replaced by one
+// "********": only a whole token is - the whole text of an element (blanks around it
+// allowed), of an attribute or of any quoted word (also with the quotes escaped as XML or
+// JSON), a parameter's value after '=', a header line's value, a whole line, a whole
+// Base64 token, and, for a secret of 8 characters or more, a word of its own among blanks
+// (a sentence that quotes it) - never a part of a number, a date, a key or a name. Within a token the secret may stand in any
+// form: each of its characters in UTF-8, ISO-8859-1, Windows-1252 or the encoding the
+// text's XML declaration states, as a decimal or hexadecimal character reference, an XML
+// or HTML named entity (either escaped once more, as inside a message carried as text), a
+// JSON escape, or percent-encoded (any of its bytes, upper- or lower-case digits); the
+// whole of it with its accents taken off (a layout's transliteration); and its bytes
+// (UTF-8 or Windows-1252) in Base64, standard or URL-safe, padded or not. One pass from
+// the left: the cost grows with the text alone.
+class TSegredosMascarados {
+public:
+  TSegredosMascarados() = default;
+  explicit TSegredosMascarados(const std::vector<std::string>& ASegredos);
+  ~TSegredosMascarados();
+  bool Vazio() const { return !FDados; }
+  std::string Mascarar(const std::string& ATexto) const;
+
+private:
+  struct TDados;
+  std::shared_ptr<const TDados> FDados;
+};
+
+// The secrets of an issuer that no saved copy or log line shows: the password, the access
+// and authorisation keys, the secret phrase, and the pairs a basic authentication header
+// joins ("user:password", "access key:secret phrase"; a pair only when both are given).
+std::vector<std::string> SegredosDoEmitente(std::string_view AUser, std::string_view ASenha,
+                                            std::string_view AChaveAcesso, std::string_view AChaveAutoriz,
+                                            std::string_view AFraseSecr);
+
+// AXml with the text of every element whose local name is one of ANomes (with or
+// without a prefix) replaced by "********"; empty elements stay empty. The place-based
+// masking of a document whose layout carries a credential in those elements.
+std::string MascararElementos(const std::string& AXml, const std::vector<std::string>& ANomes);
+
+// ATexto with the secrets of ASegredos masked (TSegredosMascarados).
 std::string MascararSegredos(const std::string& ATexto, std::initializer_list<std::string_view> ASegredos);
 
 // Why a credential cannot go in Windows-1252, as a layout carries it (the basic

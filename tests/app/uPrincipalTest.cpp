@@ -903,9 +903,9 @@ TEST(uPrincipal, ComponentLogLinesReachTheStepLog) {
   TfrmPrincipal frm(r.janela, r.clock, r.sleeper, "/tmp");
   frm.vCertificadoSenhaNFSE = "segredo";
   bool tratado = true;
-  frm.VexaNFSeX1->FazerLog("abc segredo", tratado);
+  frm.VexaNFSeX1->FazerLog("abc <senha>segredo</senha> segredos", tratado);
   EXPECT_FALSE(tratado);
-  EXPECT_EQ(r.janela.LogText(), "07/03/2025 09:05:03 - [LOG] abc ********");
+  EXPECT_EQ(r.janela.LogText(), "07/03/2025 09:05:03 - [LOG] abc <senha>********</senha> segredos");
 }
 
 // A branch the command line names but FILIAL lacks (or whose city is missing) is said so

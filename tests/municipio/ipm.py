@@ -181,7 +181,7 @@ def atender(handler):
     try:
         partes = _partes(handler, corpo)
         usuario, senha = _login(handler, partes, municipio)
-        if (usuario, senha) != (municipio.args.usuario, municipio.args.senha) or not municipio.args.usuario:
+        if (usuario, senha) != (municipio.args.usuario, municipio.senha()) or not municipio.args.usuario:
             municipio.diario("%s - cert=%s -> recusado: login" % (CAMINHO, cn))
             return _plano(handler, "Usuário ou senha inválidos.")
         xml_texto = partes.get("arquivo", b"").decode("utf-8")

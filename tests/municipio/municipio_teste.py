@@ -13,7 +13,11 @@ The first line printed is "porta=<port>".
 
 Checks made on every request:
   - /coplan and /fiorilli need a client certificate issued by the CA of --ca (TLS);
-  - /fiorilli and /saatri need the user name and password of --usuario/--senha;
+  - /fiorilli and /saatri need the user name and password of --usuario/--senha (the
+    password replaced by the text of the file <--controle>.senha while it exists);
+    while the file <--controle>.eco exists, its text goes as it is into a header element
+    "Eco" of every answer of /coplan, /fiorilli, /saatri and /rlz (a service that repeats
+    what it received);
   - every XML signature of a lot (RPS and lot) is verified with `xmlsec1 --verify`
     against the CA of --ca; /coplan and /saatri lots must be signed, and on /rlz the lot
     and each of its RPS (a single RPS of GerarNfse need not be).
@@ -239,6 +243,23 @@ class Municipio:
             with open(self.args.controle) as f:
                 return f.read().strip() or self.args.modo
         return self.args.modo
+
+    def senha(self):
+        """The portal password the services check: --senha, or the text of the file
+        <--controle>.senha while it exists (a branch with another password)."""
+        if self.args.controle and os.path.exists(self.args.controle + ".senha"):
+            with open(self.args.controle + ".senha", encoding="utf-8") as f:
+                return f.read()
+        return self.args.senha
+
+    def eco(self):
+        """A text the ABRASF version 2 services put, as it is, in a header of every answer:
+        the text of the file <--controle>.eco while it exists (a service that repeats what
+        it received, the password among it)."""
+        if self.args.controle and os.path.exists(self.args.controle + ".eco"):
+            with open(self.args.controle + ".eco", encoding="utf-8") as f:
+                return f.read()
+        return ""
 
     def gravar_resposta(self, dados):
         """The bytes of an answer, into the next numbered file of --respostas."""
@@ -1028,7 +1049,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             municipio.diario("%s - cert=%s -> recusado: acao" % (registro, cn))
             return self._falha(400, "Acao SOAP desconhecida")
         operacao = texto(primeiro(execucao, "Operacao"))
-        senha = hashlib.md5(municipio.args.senha.encode("cp1252")).hexdigest()
+        senha = hashlib.md5(municipio.senha().encode("cp1252")).hexdigest()
         login = (texto(primeiro(execucao, "Usuario")), texto(primeiro(execucao, "Senha")))
         if login != (municipio.args.usuario, senha):
             municipio.diario("%s Operacao%s cert=%s -> recusado: login" % (registro, operacao, cn))
@@ -1160,7 +1181,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 senha = texto(descendentes(env.documentElement, "Password")[0]) if descendentes(
                     env.documentElement, "Password") else ""
             if familia in ("fiorilli", "saatri") and (usuario, senha) != (municipio.args.usuario,
-                                                                           municipio.args.senha):
+                                                                           municipio.senha()):
                 municipio.diario("%s - cert=%s -> recusado: login" % (registro, cn))
                 return self._falha(401, "Usuario ou senha invalidos")
             raiz = xml.dom.minidom.parseString(xml_texto.encode("utf-8")).documentElement
@@ -1191,6 +1212,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if familia == "fiorilli":
                 # The answer travels as plain XML: signed where it stands, in the envelope.
                 envelope = municipio.assinar_nfse(envelope)
+            eco = municipio.eco()
+            if eco:
+                envelope = envelope.replace("<soap:Body>", "<soap:Header><Eco>%s</Eco></soap:Header><soap:Body>" % eco, 1)
             modo = municipio.modo()
             if modo == "resposta-lixo":
                 return self._enviar(200, b"isto nao e um XML", "text/xml")

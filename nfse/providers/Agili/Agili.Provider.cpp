@@ -210,17 +210,6 @@ void TVexaNFSeProviderAgili::PrepararRps(TNotaFiscal& nota, bool, const std::str
   TVexaNFSeProviderProprio::PrepararRps(nota, false, PrefixoTS, IdAttr);
 }
 
-std::string TVexaNFSeProviderAgili::SemCredenciais(const std::string& ATexto) const {
-  const TEmitenteConfNFSe& e = ConfiguracoesNFSeObrigatoria().Geral().Emitente();
-  return MascararSegredos(ATexto, {e.WSChaveAcesso, e.WSSenha, e.WSChaveAutoriz, e.WSFraseSecr});
-}
-
-std::string TVexaNFSeProviderAgili::TextoArquivoRps(const TNotaFiscal& aNota) { return SemCredenciais(aNota.XmlRps); }
-
-std::string TVexaNFSeProviderAgili::TextoArquivoLote(const std::string& ALote) {
-  return SemCredenciais(TVexaNFSeProviderProprio::TextoArquivoLote(ALote));
-}
-
 std::string TVexaNFSeProviderAgili::PrepararRpsParaLote(const std::string& aXml) {
   return Grupo("DeclaracaoPrestacaoServico", SeparaDados(aXml, "InfDeclaracaoPrestacaoServico", false, true, true));
 }

@@ -176,14 +176,10 @@ public:
 protected:
   // The RPS is never signed (see above), whatever the signing switches say.
   void PrepararRps(TNotaFiscal& nota, bool Assinar, const std::string& PrefixoTS, const std::string& IdAttr) override;
-  // The RPS, and the lot GeraLote saves, with the issuer's credentials (the digital key)
-  // masked.
-  std::string TextoArquivoRps(const TNotaFiscal& aNota) override;
-  std::string TextoArquivoLote(const std::string& ALote) override;
+  // The RPS, and the lot GeraLote saves, carry the digital key in "ChaveDigital", which
+  // the writer writes as a credential: the base masks that element in their files.
 
 private:
-  // ATexto with the issuer's credentials masked.
-  std::string SemCredenciais(const std::string& ATexto) const;
   // The catalogue's XMLNameSpace of the environment in use (maybe empty).
   std::string NameSpaceCatalogo() const;
   // "<ATag xmlns=...>" + AConteudo + "</ATag>" in Doc's namespace.

@@ -2,13 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <set>
 
 #include "TestCerts.hpp"
 #include "TestHttpsServer.hpp"
+#include "TestSegredos.hpp"
 #include "TestSupport.hpp"
+#include "VexaCertStore.hpp"
 #include "VexaDFe.hpp"
 #include "VexaDFeConfiguracoes.hpp"
 #include "VexaJSON.hpp"
@@ -825,22 +828,124 @@ TEST(WebserviceBase, AuthorizationHeaderIsSentButNeverLogged) {
   TVexaNFSeXWebserviceRest c(&a.comp, tmRecepcionar, "https://h/api", "POST", "application/json");
   c.Executar("", "{}", {}, {});
   EXPECT_EQ(a.http->Ultima().Header("Authorization"), "Bearer tok-123");
-  c.FazerLog("token Bearer tok-123 usado");
+  c.FazerLog("Authorization: Bearer tok-123\r\nHost: h");
   ASSERT_FALSE(a.log.empty());
-  EXPECT_EQ(a.log.back(), "token ******** usado");
+  EXPECT_EQ(a.log.back(), "Authorization: ********\r\nHost: h");
 }
 
 // ---------------------------------------------------------------------------------------
 // Every kind against the local HTTPS server
 
-// Every form a secret can take in a saved text is masked: as given, trimmed, escaped as
-// XML text (twice inside a header carried as text), and percent-encoded as in an address.
-TEST(WebserviceBase, SecretsAreMaskedInEveryForm) {
+// A secret is masked where a token stands for it, whatever delimits the token: an element's
+// text (blanks around it too, also escaped once or twice as a message carried as text, or in
+// CDATA), an attribute's or a quoted word's value (also with the quotes escaped as XML or
+// JSON), a parameter's value, a header line's value, a whole line; never inside a longer
+// value.
+TEST(WebserviceBase, SecretsAreMaskedAsWholeTokens) {
   const std::string segredo = " a&b <c>+/d ";
-  const std::string texto = "[ a&b <c>+/d ][a&b <c>+/d][a&amp;b &lt;c&gt;+/d][a&amp;amp;b &amp;lt;c&amp;gt;+/d]"
-                            "[https://h/ws?tokenAuth=a%26b%20%3Cc%3E%2B%2Fd][outro]";
+  const std::string texto = "<s> a&amp;b &lt;c&gt;+/d </s><s>\n  a&amp;b &lt;c&gt;+/d\n</s>"
+                            "<m>&lt;s&gt;a&amp;amp;b &amp;lt;c&amp;gt;+/d&lt;/s&gt;</m>"
+                            "<m>&amp;lt;s&amp;gt;a&amp;amp;b &amp;lt;c&amp;gt;+/d&amp;lt;/s&amp;gt;</m>"
+                            "<![CDATA[a&b <c>+/d]]><e v=\"a&amp;b &lt;c&gt;+/d\" w='a&amp;b &lt;c&gt;+/d'/>"
+                            "<j>{\"x\":\"<e v=\\\"a&b <c>+/d\\\"/>\"}</j><q>&quot;a&amp;b &lt;c&gt;+/d&quot;</q>"
+                            "[https://h/ws?tokenAuth=a%26b%20%3Cc%3E%2B%2Fd&p=1]\nX-Token: a&b <c>+/d\r\n"
+                            "a&b <c>+/d\n[outro]<p>Xa&amp;b &lt;c&gt;+/d</p><p>a&amp;b &lt;c&gt;+/d2</p>";
   EXPECT_EQ(MascararSegredos(texto, {segredo, "", "   "}),
-            "[********][********][********][********][https://h/ws?tokenAuth=********][outro]");
+            "<s> ******** </s><s>\n  ********\n</s><m>&lt;s&gt;********&lt;/s&gt;</m>"
+            "<m>&amp;lt;s&amp;gt;********&amp;lt;/s&amp;gt;</m><![CDATA[********]]><e v=\"********\" w='********'/>"
+            "<j>{\"x\":\"<e v=\\\"********\\\"/>\"}</j><q>&quot;********&quot;</q>"
+            "[https://h/ws?tokenAuth=********&p=1]\nX-Token: ********\r\n********\n[outro]"
+            "<p>Xa&amp;b &lt;c&gt;+/d</p><p>a&amp;b &lt;c&gt;+/d2</p>");
+}
+
+// The secrets the issuer's clients send, with letters outside ASCII: a password, an access
+// key, and the user and password joined as a basic authentication header joins them.
+const std::string kSenhaEcoada = "Se\xC3\xA7\xE2\x82\xAC" "1";  // "Seç€1"
+const std::string kChaveEcoada = "chave-\xC3\xA1gil";         // "chave-ágil"
+const std::string kUsuarioEcoado = "jos\xC3\xA9";             // "josé"
+const std::pair<const char*, std::string> kSegredosEcoados[] = {
+    {"password", kSenhaEcoada}, {"access key", kChaveEcoada}, {"user:password", kUsuarioEcoado + ":" + kSenhaEcoada}};
+
+// Each form over each secret: masked as the token it stands in, and nothing else of the
+// text.
+TEST(WebserviceBase, EchoedSecretsAreMaskedInEveryForm) {
+  for (const auto& [nome, segredo] : kSegredosEcoados)
+    for (const testsupport::TFormaEcoada& f : testsupport::FormasEcoadas()) {
+      SCOPED_TRACE(std::string(nome) + ", " + f.Nome);
+      const std::string forma = f.De(segredo);
+      const std::string texto = "<r><Numero>2026</Numero><a>" + forma + "</a><b v=\"" + forma +
+                                "\"/><c>{\"senha\":\"" + forma + "\"}</c><d>?senha=" + forma +
+                                "&amp;x=1</d></r>\nX-Senha: " + forma + "\r\n";
+      const std::string esperado = "<r><Numero>2026</Numero><a>********</a><b v=\"********\"/>"
+                                   "<c>{\"senha\":\"********\"}</c><d>?senha=********&amp;x=1</d></r>\n"
+                                   "X-Senha: ********\r\n";
+      EXPECT_EQ(MascararSegredos(texto, {kSenhaEcoada, kChaveEcoada, kUsuarioEcoado + ":" + kSenhaEcoada}), esperado);
+    }
+}
+
+// A service that echoes each secret its client sends, in each form: the answer is saved
+// as it came but for the token of the echo, and the log line of it likewise; the answer
+// element taken out of it holds none of them either.
+TEST(WebserviceBase, EchoedSecretsAreMaskedInTheSavedAnswerAndTheLog) {
+  for (const auto& [nome, segredo] : kSegredosEcoados)
+    for (const testsupport::TFormaEcoada& f : testsupport::FormasEcoadas()) {
+      SCOPED_TRACE(std::string(nome) + ", " + f.Nome);
+      Ambiente a;
+      a.SalvarTudo();
+      a.comp.Emitente().WSUser = kUsuarioEcoado;
+      a.comp.Emitente().WSSenha = kSenhaEcoada;
+      a.comp.Emitente().WSChaveAcesso = kChaveEcoada;
+      const std::string forma = f.De(segredo);
+      auto resposta = [&](const std::string& AEco) {
+        return Envelope11("<Resp><Lista><Numero>202600012</Numero><Data>2026-12-18</Data><Eco>" + AEco +
+                          "</Eco><Msg>Senha \"" + AEco + "\" recusada</Msg></Lista></Resp>");
+      };
+      a.http->Responder(200, resposta(forma));
+      Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+      c.SetPath(a.dir.str());
+      c.SetPrefixo("9");
+      c.Caminho = {"Lista"};
+      // An HTML named entity makes the answer an HTML page, not XML: it is saved, not read.
+      bool lida = true;
+      try {
+        c.RecepcionarSincrono("", "<lote/>");
+      } catch (const EVexaNFSeRespostaPrefeitura&) {
+        lida = false;
+      }
+      EXPECT_EQ(lida, forma.find("&ccedil;") == std::string::npos);
+      c.FazerLog(resposta(forma));
+      EXPECT_EQ(a.Arquivo("9-lista-nfse-sinc-soap.xml"), resposta("********"));
+      ASSERT_FALSE(a.log.empty());
+      EXPECT_EQ(a.log.back(), resposta("********"));
+      if (!lida) continue;
+      const std::string lista = a.Arquivo("9-lista-nfse-sinc.xml");
+      EXPECT_NE(lista.find("<Eco>********</Eco><Msg>Senha \"********\" recusada</Msg>"), std::string::npos) << lista;
+      EXPECT_NE(lista.find("<Numero>202600012</Numero><Data>2026-12-18</Data>"), std::string::npos) << lista;
+    }
+}
+
+// A short or common secret (a password 1 or 2026, the CNPJ's root, the municipal
+// registration) is never masked inside a number, a date, a key or a name: only where a
+// whole token is it. Base64 that holds its form inside a longer run stays too.
+TEST(WebserviceBase, ShortSecretsNeverMaskAPartOfAValue) {
+  const std::string documento =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CompNfse><Nfse><Numero>202675677202</Numero>"
+      "<CodigoVerificacao>2A1B37E364</CodigoVerificacao><DataEmissao>2026-12-18T10:20:30</DataEmissao>"
+      "<NumeroLote>1001</NumeroLote><BaseCalculo>1250.00</BaseCalculo><Cnpj>11222333000181</Cnpj>"
+      "<InscricaoMunicipal>123456</InscricaoMunicipal><RazaoSocial>Sal\xC3\xA3o 2026 Beleza 1</RazaoSocial>"
+      "<Chave>3526121122233300018112345000000000120261</Chave><DigestValue>QUJDMjAyNkRFRg==</DigestValue>"
+      "<a n=\"2026-12\"/><Outro>x 1</Outro></Nfse></CompNfse>\n"
+      "18/12/2026 10:20:31 - Data de Emiss\xC3\xA3o.: 18/12/2026\n"
+      "18/12/2026 10:20:31 - NFS-e N\xC3\xBAmero....: 202675677202\n";
+  for (const char* segredo : {"1", "2026", "11222333", "12345", "0"}) {
+    SCOPED_TRACE(segredo);
+    EXPECT_EQ(MascararSegredos(documento, {segredo}), documento);
+  }
+  // A secret long enough to be told from any word is masked as a word of a sentence too.
+  EXPECT_EQ(MascararSegredos("token abcd-1234-efgh expirado (abcd-1234-efgh). x-abcd-1234-efgh", {"abcd-1234-efgh"}),
+            "token ******** expirado (********). x-abcd-1234-efgh");
+  // The same secrets where a whole token stands for them.
+  EXPECT_EQ(MascararSegredos("<Senha>2026</Senha><x s='1'/>", {"2026", "1"}), "<Senha>********</Senha><x s='********'/>");
 }
 
 // A secret with a letter outside ASCII reaches a text in the forms a service writes it:
@@ -864,6 +969,7 @@ TEST(WebserviceBase, SecretsAreMaskedInTheFormsTextsCarryThem) {
       {"hexadecimal reference", "<r>se&#xF1;ha</r><r>se&#xf1;ha</r><r>&#115;&#x65;&#0241;ha</r>",
        "<r>********</r><r>********</r><r>********</r>"},
       {"reference escaped once more", "<m>&lt;s&gt;se&amp;#241;ha&lt;/s&gt;</m>", "<m>&lt;s&gt;********&lt;/s&gt;</m>"},
+      {"HTML named entity", "<p>se&ntilde;ha</p>", "<p>********</p>"},
       {"JSON escape", "{\"s\":\"se\\u00f1ha\",\"t\":\"se\\u00F1ha\"}", "{\"s\":\"********\",\"t\":\"********\"}"},
       {"percent-encoded", "https://h/ws?pw=se%C3%B1ha&x=1", "https://h/ws?pw=********&x=1"},
       {"transliterated", "<pwd>senha</pwd>", "<pwd>********</pwd>"},
@@ -871,6 +977,7 @@ TEST(WebserviceBase, SecretsAreMaskedInTheFormsTextsCarryThem) {
       {"Base64 of its Windows-1252, JSON", "{\"Authorization\":\"c2XxaGE=\"}", "{\"Authorization\":\"********\"}"},
       {"Base64 inside a longer run", "<DigestValue>QUJDc2XDsWhhREVG</DigestValue>",
        "<DigestValue>QUJDc2XDsWhhREVG</DigestValue>"},
+      {"inside a word", "<r>a se\xC3\xB1ha b</r><r>se\xC3\xB1has</r>", "<r>a se\xC3\xB1ha b</r><r>se\xC3\xB1has</r>"},
       {"another letter", "<r>sexha</r><r>se&#242;ha</r>", "<r>sexha</r><r>se&#242;ha</r>"},
   };
   for (const Caso& k : casos) {

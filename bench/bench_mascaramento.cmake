@@ -1,0 +1,1 @@
+quorvane_bench(mascaramento DEPS vexa_nfse_core)
