@@ -1,9 +1,13 @@
 #include "QuorvaneConfig.hpp"
 
+#include <openssl/err.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -87,6 +91,20 @@ vexa::TRegrasArquivoIni Regras(const std::string& AArquivo) {
   };
   r.Desconhecida = Desconhecida;
   return r;
+}
+
+// Whether the file holds a certificate in PEM that the transport would trust (it loads the
+// file the same way, into a trust store): a DER file, a key or a text hold none, and every
+// exchange would then fail its TLS handshake.
+bool TemCertificadoPem(const std::string& ACaminho) {
+  std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(), X509_STORE_free);
+  const bool lido = store && X509_STORE_load_file(store.get(), ACaminho.c_str()) == 1;
+  ERR_clear_error();
+  if (!lido) return false;
+  STACK_OF(X509_OBJECT)* objetos = X509_STORE_get0_objects(store.get());
+  for (int i = 0; i < sk_X509_OBJECT_num(objetos); ++i)
+    if (X509_OBJECT_get_type(sk_X509_OBJECT_value(objetos, i)) == X509_LU_X509) return true;
+  return false;
 }
 
 // The folder of AArquivo, ending in '/'.
@@ -198,6 +216,9 @@ std::string TQuorvaneConfig::MotivoArquivoCA(const std::string& APastaPrograma) 
     motivo = "que não pode ser lido (" + vexa::MotivoDoErroDoSistema(arquivo.Erro) + ")";
   else if (!S_ISREG(arquivo.Stat.st_mode))
     motivo = "que não é um arquivo comum";
+  else if (!TemCertificadoPem(caminho))
+    motivo = "que não tem nenhum certificado em PEM (\"-----BEGIN CERTIFICATE-----\"; um certificado em DER, "
+             "\".cer\" do Windows, vira PEM com openssl x509 -inform DER -in ca.cer -out ca.pem)";
   if (motivo.empty()) return {};
   return "a chave ArquivoCA da seção [HTTPS] nomeia o arquivo " + caminho + ", " + motivo +
          "; ela leva o arquivo PEM das autoridades certificadoras em que o emissor confia além das do sistema (um "

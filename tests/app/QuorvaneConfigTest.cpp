@@ -7,6 +7,7 @@
 #include <string>
 
 #include "QuorvaneConfig.hpp"
+#include "TestHttpsServer.hpp"
 #include "TestSupport.hpp"
 #include "VexaBase.hpp"
 
@@ -238,4 +239,29 @@ TEST(QuorvaneConfig, WhatIsWrittenOnceIsTaken) {
     TArquivo a(texto);
     EXPECT_TRUE(quorvane::TQuorvaneConfig::Carregar(a.caminho).ValidarSchemas);
   }
+}
+
+// ArquivoCA naming a file that holds no certificate in PEM (a text, a DER certificate) is
+// refused at the start naming the key and the file, with the file's other faults: every
+// exchange would otherwise end in a TLS failure that names nothing of the settings. A PEM
+// file of authorities is taken.
+TEST(QuorvaneConfig, ACaFileWithoutAPemCertificateIsRefusedNamingTheKey) {
+  TArquivo a("[HTTPS]\nArquivoCA=ca.txt\n[Schemas]\nValida=N\n");
+  testsupport::WriteFile(a.dir / "ca.txt", "-----BEGIN PRIVATE KEY-----\nnao\n-----END PRIVATE KEY-----\n");
+  const auto recusa = [&] {
+    return testsupport::MessageOf<vexa::Exception>([&] { quorvane::TQuorvaneConfig::Carregar(a.caminho, true); });
+  };
+  EXPECT_EQ(recusa(), "Não foi possível usar o arquivo de configuração " + a.caminho +
+                          ": 2 linhas não podem ser usadas como estão escritas:\n- linha 2 (\"ArquivoCA=ca.txt\"): a "
+                          "chave ArquivoCA da seção [HTTPS] nomeia o arquivo " + (a.dir / "ca.txt").string() +
+                          ", que não tem nenhum certificado em PEM (\"-----BEGIN CERTIFICATE-----\"; um certificado em "
+                          "DER, \".cer\" do Windows, vira PEM com openssl x509 -inform DER -in ca.cer -out ca.pem); "
+                          "ela leva o arquivo PEM das autoridades certificadoras em que o emissor confia além das do "
+                          "sistema (um caminho relativo é na pasta do programa), ou fica vazia;\n- linha 4 "
+                          "(\"Valida=N\"): o emissor não lê a chave Valida na seção [Schemas]: a chave dela é Validar "
+                          "(confira como ela se escreve, ou apague a linha).\nCorrija o arquivo.");
+  // Not looked at unless asked (the program asks at its start).
+  EXPECT_NO_THROW(quorvane::TQuorvaneConfig::Carregar((a.dir / "outro.conf").string(), true));
+  testsupport::WriteFile(a.caminho, "[HTTPS]\nArquivoCA=" + testsupport::TestPki::Get().CaCert.string() + "\n");
+  EXPECT_NO_THROW(quorvane::TQuorvaneConfig::Carregar(a.caminho, true));
 }
