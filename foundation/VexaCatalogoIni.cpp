@@ -230,6 +230,7 @@ struct TCatalogoIni::TLeitura {
   const TRegrasArquivoIni* Regras = nullptr;  // an installer's file: a line that cannot be read is refused
   int64_t Atual = -1;
   bool AtualDesconhecida = false;  // the section open is one the file does not know
+  bool SobCabecalhoRecusado = false;  // the lines follow a heading refused: no section is open
   uint32_t Linha = 0;
   std::vector<TFalhaIni>* Falhas = nullptr;
   std::vector<std::string>* Avisos = nullptr;
@@ -382,8 +383,10 @@ void TCatalogoIni::AdicionarLinha(std::string_view Linha, TLeitura& L) {
     if (estrito && name.empty()) {
       L.Recusar(Citar(line), "o cabeçalho de seção não tem nome");
       L.Atual = -1;
+      L.SobCabecalhoRecusado = true;
       return;
     }
+    L.SobCabecalhoRecusado = false;
     std::string fold = Fold(name);
     const auto it = index_.find(fold);
     if (it != index_.end()) {
@@ -420,15 +423,21 @@ void TCatalogoIni::AdicionarLinha(std::string_view Linha, TLeitura& L) {
   };
   const size_t eq = line.find('=');
   if (estrito) {
-    if (line.front() == '[')
-      return L.Recusar(semChave(), "a linha começa com \"[\", mas não é um cabeçalho de seção, que termina em \"]\" "
-                                   "e não tem mais nada depois dele (" + L.Regras->ExemploDeSecoes + ")");
+    if (line.front() == '[') {
+      // The lines under it are of no section: the heading is what is told.
+      L.Recusar(semChave(), "a linha começa com \"[\", mas não é um cabeçalho de seção, que termina em \"]\" e não "
+                            "tem mais nada depois dele (" + L.Regras->ExemploDeSecoes + ")");
+      L.Atual = -1;
+      L.SobCabecalhoRecusado = true;
+      return;
+    }
     if (eq == std::string_view::npos)
       return L.Recusar(semChave(), "a linha não é um cabeçalho de seção ([nome]), um comentário (começa com \";\") "
                                    "nem uma chave (nome=valor)");
   }
   const std::string_view key = TrimView(line.substr(0, eq == std::string_view::npos ? 0 : eq));
   if (estrito && L.Atual < 0) {
+    if (L.SobCabecalhoRecusado) return;
     const std::string citacao = key.empty() ? semChave() : CitarChave(line, key, L.Tipo({}, key));
     return L.Recusar(citacao, "a linha está antes da primeira seção ([nome])");
   }

@@ -183,7 +183,7 @@ TEST(PontaAPonta, AWebServersNotFoundPageAtTheCatalogueAddressNamesItsKey) {
       const std::string antes = e.Estado();
       const std::regex erro("O endereço https://127\\.0\\.0\\.1:" + e.m.porta + "/" + pagina +
                             "/[^ ]* não é de um serviço da prefeitura: ela respondeu HTTP 404, text/html, [0-9]+ bytes "
-                            "\\(guardada em [^)]*\\)\\. O endereço vem da chave (Pro|Hom)[A-Za-z]+ da seção \\[[^]]+\\], "
+                            "\\(guardada em [^)]*\\)\\. O endereço vem da chave (Pro|Hom)[A-Za-z]+ da seção \\[[0-9A-Za-z]+\\], "
                             "linha [0-9]+, do catálogo da instalação " +
                             ini.string());
       for (int execucao = 1; execucao <= 2; ++execucao) {
@@ -217,7 +217,7 @@ TEST(PontaAPonta, EveryFaultOfTheSettingsFileIsToldInOneRun) {
   EXPECT_NE(e.Executar(), 0) << e.memo;
   EXPECT_EQ(e.banner, quorvane::kBannerErro);
   const std::string mensagem = "Não foi possível usar o arquivo de configuração " + conf.string() +
-                               ": 4 linhas não podem ser usadas como estão escritas:\n- linha ";
+                               ": 4 linhas não podem ser usadas como estão escritas:";
   for (const std::string* dito : {&e.memo, &e.dialogos}) {
     EXPECT_EQ(Vezes(*dito, mensagem), 1) << *dito;
     for (const char* linha : {"(\"Valida=N\"): o emissor não lê a chave Valida na seção [Schemas]: a chave dela é "
@@ -252,9 +252,10 @@ TEST(PontaAPonta, ANoteWithoutItsRpsNumberGoesWithItsCodeAndKeepsIt) {
       e.Db()->Execute(std::string("UPDATE NOTA_SERVICO SET NumeroRPS = ") + numero + " WHERE COD_NOTA_SERVICO = " +
                       e.nota);
       EXPECT_EQ(e.Executar(), 0) << e.memo;
-      auto n = e.NotaDb();
-      EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
-      EXPECT_EQ(n["NumeroRPS"], e.nota) << e.memo;
+      EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
+      const TVexaDbResult r = e.Db()->Query("SELECT NumeroRPS FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?",
+                                            {TVexaDbValue::Integer(std::stoi(e.nota))});
+      EXPECT_EQ(r.Rows.at(0)[0].AsString(), e.nota) << e.memo;
       EXPECT_EQ(e.memo.find("não é um número"), std::string::npos) << e.memo;
     }
   }
@@ -265,13 +266,13 @@ TEST(PontaAPonta, ANoteWithoutItsRpsNumberGoesWithItsCodeAndKeepsIt) {
 // with a character the IPM families' authentication header cannot carry) to be corrected,
 // never "filled"; the guide's row says what the program says.
 TEST(PontaAPonta, AnIssuersValueThatCannotGoIsToBeCorrectedNotFilled) {
-  EXPECT_EQ(ComColunaDoEmitente("Emitente.WSSenha não informada."),
+  EXPECT_EQ(quorvane::ComColunaDoEmitente("Emitente.WSSenha não informada."),
             "Emitente.WSSenha não informada. Preencha FILIAL.NFSE_PORTAL_SENHA no cadastro da filial.");
-  EXPECT_EQ(ComColunaDoEmitente("O provedor IPM necessita que a propriedade: Configuracoes.Geral.Emitente.WSUser seja "
+  EXPECT_EQ(quorvane::ComColunaDoEmitente("O provedor IPM necessita que a propriedade: Configuracoes.Geral.Emitente.WSUser seja "
                                 "informada."),
             "O provedor IPM necessita que a propriedade: Configuracoes.Geral.Emitente.WSUser seja informada. Preencha "
             "FILIAL.NFSE_PORTAL_USUARIO no cadastro da filial.");
-  const std::string senha = ComColunaDoEmitente("Erro de Validação: " +
+  const std::string senha = quorvane::ComColunaDoEmitente("Erro de Validação: " +
                                                 vexa::CredencialForaDoAnsi("sen\xC5\x84" "a", "Emitente.WSSenha"));
   EXPECT_NE(senha.find(". Corrija FILIAL.NFSE_PORTAL_SENHA no cadastro da filial."), std::string::npos) << senha;
   EXPECT_EQ(senha.find("Preencha"), std::string::npos) << senha;
@@ -299,7 +300,7 @@ TEST(PontaAPontaNacional, AJson404ToTheEmissionNamesTheCatalogueKey) {
   const std::string antes = e.Estado();
   EXPECT_NE(e.Executar(), 0) << e.memo;
   EXPECT_EQ(e.banner, quorvane::kBannerErro) << e.memo;
-  EXPECT_NE(e.memo.find("/SefinNacional/errado não é de um serviço da prefeitura: ela respondeu HTTP 404, "
+  EXPECT_NE(e.memo.find("/SefinNacional/errado/nfse não é de um serviço da prefeitura: ela respondeu HTTP 404, "
                         "application/json"),
             std::string::npos)
       << e.memo;

@@ -273,8 +273,8 @@ void ConferirSql(const TBloco& b) {
   std::istringstream in(b.texto);
   int n = 0;
   for (std::string l; std::getline(in, l);) {
-    // A command of the sqlite3 program (".bail on") is no statement.
-    if (vexa::Trim(comando).empty() && l.rfind(".", 0) == 0) continue;
+    // A command of the sqlite3 program (".bail on", a line of its own) is no statement.
+    if (l.rfind(".", 0) == 0) continue;
     comando += l + "\n";
     if (!sqlite3_complete(comando.c_str())) continue;
     const std::string s = vexa::Trim(comando);

@@ -406,6 +406,10 @@ TEST(CatalogoIni, EveryFaultyLineIsToldInOneRefusal) {
        "nem uma chave (nome=valor);\n"
        "- linha 6 (\"= 2\"): falta o nome da chave antes do \"=\";\n"
        "- linha 7 (\"[ ]\"): o cabeçalho de seção não tem nome.\nCorrija-o."},
+      {"a broken heading: the lines under it are of no section, and not told again",
+       "[Conta\nNome=x\nSenha=y\n[Uso]\nModo=A\n",
+       "linha 1 (\"[Conta\"): a linha começa com \"[\", mas não é um cabeçalho de seção, que termina em \"]\" e não "
+       "tem mais nada depois dele ([Conta]). Corrija-o."},
       {"one fault alone, as before", "[Uso]\nModo=A\n[Contas]\n",
        "linha 3 (\"[Contas]\"): o arquivo tem só as seções [Conta] e [Uso]. Corrija-o."},
   };
