@@ -1,10 +1,15 @@
 #include "QuorvaneConfig.hpp"
 
+#include <openssl/err.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "QuorvaneTextoBanco.hpp"
 #include "VexaBase.hpp"
@@ -17,10 +22,60 @@ namespace quorvane {
 
 namespace {
 
-// quorvane.conf is read as an installation's catalogue is: a line the INI rules would drop
-// or misread (a section or a key written twice, a comment after a code) stops the start-up,
-// naming the file and the line. Logins, passwords and paths may hold any text; a password
-// is never quoted.
+// The sections of the file and their keys, in the order the installer's guide prints them.
+struct TSecaoConfig {
+  const char* Nome;
+  std::vector<const char*> Chaves;
+};
+const std::vector<TSecaoConfig>& SecoesDaConfig() {
+  static const std::vector<TSecaoConfig> secoes = {
+      {"BancoDados", {"Usuario", "DriverODBC", "Codificacao"}},
+      {"ServidorHospedado", {"Host", "IP", "Usuario", "Senha"}},
+      {"HTTPS", {"ArquivoCA"}},
+      {"Schemas", {"Validar"}},
+      {"FusoHorario", {"Deslocamento"}},
+      {"Bauhaus", {"HostHomologacao", "HostProducao"}},
+      {"PadraoNacional",
+       {"CSTPisCofins", "BasePisCofins", "PercentualTributosSN", "PercentualTributosFederais",
+        "PercentualTributosEstaduais", "PercentualTributosMunicipais", "ManterAcentos"}},
+  };
+  return secoes;
+}
+
+// "A, B e C".
+std::string Lista(const std::vector<std::string>& AItens) {
+  std::string r;
+  for (size_t i = 0; i < AItens.size(); ++i)
+    r += (i == 0 ? "" : i + 1 == AItens.size() ? " e " : ", ") + AItens[i];
+  return r;
+}
+
+// Empty when the file knows ASecao (AChave empty) or ASecao's AChave; else why its line is
+// refused, naming what the file (or the section) has: the emitter does not guess what a
+// misspelt line meant, and a setting it would not read is never taken in silence.
+std::string Desconhecida(std::string_view ASecao, std::string_view AChave) {
+  for (const TSecaoConfig& s : SecoesDaConfig()) {
+    if (!vexa::SameText(ASecao, s.Nome)) continue;
+    std::vector<std::string> chaves;
+    for (const char* c : s.Chaves) {
+      if (AChave.empty() || vexa::SameText(AChave, c)) return {};
+      chaves.push_back(c);
+    }
+    return "o emissor não lê a chave " + std::string(AChave) + " na seção [" + s.Nome + "]: " +
+           (chaves.size() == 1 ? "a chave dela é " : "as chaves dela são ") + Lista(chaves) +
+           " (confira como ela se escreve, ou apague a linha)";
+  }
+  std::vector<std::string> secoes;
+  for (const TSecaoConfig& s : SecoesDaConfig()) secoes.push_back("[" + std::string(s.Nome) + "]");
+  return "o emissor não lê a seção [" + std::string(ASecao) + "]: as seções do arquivo são " + Lista(secoes) +
+         " (confira como ela se escreve, ou apague a seção e as linhas dela)";
+}
+
+// quorvane.conf is read as an installation's catalogue is: the whole file, and every line
+// the INI rules would drop or misread (a section or a key written twice, a comment after a
+// code, a section or a key the emitter does not read) is told in one refusal that stops the
+// start-up, naming the file and the lines. Logins, passwords and paths may hold any text; a
+// password is never quoted.
 vexa::TRegrasArquivoIni Regras(const std::string& AArquivo) {
   vexa::TRegrasArquivoIni r;
   r.Caminho = AArquivo;
@@ -34,12 +89,33 @@ vexa::TRegrasArquivoIni Regras(const std::string& AArquivo) {
       return vexa::TValorIni::Texto;
     return vexa::TValorIni::Codigo;
   };
+  r.Desconhecida = Desconhecida;
   return r;
+}
+
+// Whether the file holds a certificate in PEM that the transport would trust (it loads the
+// file the same way, into a trust store): a DER file, a key or a text hold none, and every
+// exchange would then fail its TLS handshake.
+bool TemCertificadoPem(const std::string& ACaminho) {
+  std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(), X509_STORE_free);
+  const bool lido = store && X509_STORE_load_file(store.get(), ACaminho.c_str()) == 1;
+  ERR_clear_error();
+  if (!lido) return false;
+  STACK_OF(X509_OBJECT)* objetos = X509_STORE_get0_objects(store.get());
+  for (int i = 0; i < sk_X509_OBJECT_num(objetos); ++i)
+    if (X509_OBJECT_get_type(sk_X509_OBJECT_value(objetos, i)) == X509_LU_X509) return true;
+  return false;
+}
+
+// The folder of AArquivo, ending in '/'.
+std::string PastaDe(const std::string& AArquivo) {
+  const size_t barra = AArquivo.rfind('/');
+  return barra == std::string::npos ? std::string() : AArquivo.substr(0, barra + 1);
 }
 
 }  // namespace
 
-TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
+TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo, bool AConferirArquivoCA) {
   TQuorvaneConfig c;
   struct stat st {};
   if (::stat(AArquivo.c_str(), &st) != 0) {
@@ -49,15 +125,14 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
   if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
     throw vexa::Exception("O arquivo de configuração " + AArquivo +
                           " pode conter senhas e deve ser acessível apenas pelo seu dono (chmod 600).");
-  vexa::TArquivoAberto arquivo(AArquivo, true);  // a FIFO is not waited on
-  const bool comum = arquivo.Aberto() && S_ISREG(arquivo.Stat.st_mode);
+  // Read whole, of 16 MB at most (a larger one is refused by its size, unread).
+  const vexa::TRegrasArquivoIni regras = Regras(AArquivo);
   std::string bytes;
-  if (!comum || !arquivo.LerTudo(bytes))
-    throw vexa::Exception("Não foi possível ler o arquivo de configuração " + AArquivo + ": " +
-                          (arquivo.Aberto() && !comum ? std::string("não é um arquivo comum")
-                                                      : vexa::MotivoDoErroDoSistema(arquivo.Erro)));
-  const auto ini = vexa::TCatalogoIni::DoArquivoIni(bytes, Regras(AArquivo));
+  if (!vexa::LerArquivoInstalador(AArquivo, regras, bytes)) return c;
+  const auto ini = vexa::TCatalogoIni::LerArquivoIni(bytes, regras);
   c.Arquivo = ini;
+  // The values that cannot be taken, told with the lines that cannot be read.
+  std::vector<vexa::TFalhaIni> falhas;
   auto ler = [&](const char* sec, const char* key, const std::string& def) {
     return vexa::Trim(ini->ReadString(sec, key, def));
   };
@@ -68,7 +143,9 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
   try {
     c.CodificacaoBanco = CodificacaoDoBanco(ler("BancoDados", "Codificacao", c.CodificacaoBanco));
   } catch (const vexa::Exception& e) {
-    throw vexa::Exception(std::string(e.what()) + " (" + AArquivo + ")");
+    std::string causa = e.what();
+    if (!causa.empty() && causa.back() == '.') causa.pop_back();
+    falhas.push_back(ini->FalhaDoValor("BancoDados", "Codificacao", causa));
   }
   c.HostServidorHospedado = ler("ServidorHospedado", "Host", "");
   c.IPServidorHospedado = ler("ServidorHospedado", "IP", "");
@@ -79,6 +156,10 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
   c.BauhausHostProducao = ler("Bauhaus", "HostProducao", c.BauhausHostProducao);
   if (c.BauhausHostProducao.empty()) c.BauhausHostProducao = TQuorvaneConfig().BauhausHostProducao;
   c.ArquivoCA = ler("HTTPS", "ArquivoCA", "");
+  if (AConferirArquivoCA) {
+    const std::string motivo = c.MotivoArquivoCA(PastaDe(AArquivo));
+    if (!motivo.empty()) falhas.push_back(ini->FalhaDoValor("HTTPS", "ArquivoCA", motivo));
+  }
   c.DeslocamentoFusoHorario = ler("FusoHorario", "Deslocamento", "");
   if (!c.DeslocamentoFusoHorario.empty()) {
     vexa::TTimeZoneConf fuso;
@@ -86,15 +167,19 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
     try {
       fuso.SetTimeZoneStr(c.DeslocamentoFusoHorario);
     } catch (const vexa::Exception& e) {
-      throw vexa::Exception("Deslocamento inválido em [FusoHorario] do arquivo de configuração " + AArquivo + ": \"" +
-                            c.DeslocamentoFusoHorario + "\". " + e.what());
+      std::string motivo = e.what();
+      if (!motivo.empty() && motivo.back() == '.') motivo.pop_back();
+      falhas.push_back(ini->FalhaDoValor("FusoHorario", "Deslocamento",
+                                         "Deslocamento inválido em [FusoHorario]: \"" + c.DeslocamentoFusoHorario +
+                                             "\". " + motivo));
     }
   }
   const std::string validar = vexa::AnsiUpperCase(ler("Schemas", "Validar", "S"));
   if (validar != "S" && validar != "N" && !validar.empty())
-    ini->RecusarValor("Schemas", "Validar",
-                      "a chave Validar da seção [Schemas] leva S (validar as mensagens contra os schemas) ou N (não "
-                      "validar), e nada depois do valor; um comentário fica numa linha só dele, que começa com \";\"");
+    falhas.push_back(ini->FalhaDoValor(
+        "Schemas", "Validar",
+        "a chave Validar da seção [Schemas] leva S (validar as mensagens contra os schemas) ou N (não validar), e "
+        "nada depois do valor; um comentário fica numa linha só dele, que começa com \";\""));
   c.ValidarSchemas = validar != "N";
   c.CSTPisCofins = ler("PadraoNacional", "CSTPisCofins", "");
   c.BasePisCofins = ler("PadraoNacional", "BasePisCofins", "");
@@ -104,11 +189,12 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
   c.PercentualTributosMunicipais = ler("PadraoNacional", "PercentualTributosMunicipais", "");
   const std::string acentos = vexa::AnsiUpperCase(ler("PadraoNacional", "ManterAcentos", "N"));
   if (acentos != "S" && acentos != "N" && !acentos.empty())
-    ini->RecusarValor("PadraoNacional", "ManterAcentos",
-                      "a chave ManterAcentos da seção [PadraoNacional] leva S (a DPS nacional leva os textos com os "
-                      "acentos) ou N (sem eles), e nada depois do valor; um comentário fica numa linha só dele, que "
-                      "começa com \";\"");
+    falhas.push_back(ini->FalhaDoValor(
+        "PadraoNacional", "ManterAcentos",
+        "a chave ManterAcentos da seção [PadraoNacional] leva S (a DPS nacional leva os textos com os acentos) ou N "
+        "(sem eles), e nada depois do valor; um comentário fica numa linha só dele, que começa com \";\""));
   c.ManterAcentosNacional = acentos == "S";
+  ini->RecusarSeFalhas(std::move(falhas));
   return c;
 }
 
@@ -117,8 +203,8 @@ std::string TQuorvaneConfig::CaminhoArquivoCA(const std::string& APastaPrograma)
   return APastaPrograma + ArquivoCA;
 }
 
-void TQuorvaneConfig::ConferirArquivoCA(const std::string& APastaPrograma) const {
-  if (ArquivoCA.empty() || !Arquivo) return;
+std::string TQuorvaneConfig::MotivoArquivoCA(const std::string& APastaPrograma) const {
+  if (ArquivoCA.empty()) return {};
   const std::string caminho = CaminhoArquivoCA(APastaPrograma);
   vexa::TArquivoAberto arquivo(caminho, true);  // a FIFO is not waited on
   std::string motivo;
@@ -130,11 +216,13 @@ void TQuorvaneConfig::ConferirArquivoCA(const std::string& APastaPrograma) const
     motivo = "que não pode ser lido (" + vexa::MotivoDoErroDoSistema(arquivo.Erro) + ")";
   else if (!S_ISREG(arquivo.Stat.st_mode))
     motivo = "que não é um arquivo comum";
-  if (motivo.empty()) return;
-  Arquivo->RecusarValor("HTTPS", "ArquivoCA",
-                        "a chave ArquivoCA da seção [HTTPS] nomeia o arquivo " + caminho + ", " + motivo +
-                            "; ela leva o arquivo PEM das autoridades certificadoras em que o emissor confia além " +
-                            "das do sistema (um caminho relativo é na pasta do programa), ou fica vazia");
+  else if (!TemCertificadoPem(caminho))
+    motivo = "que não tem nenhum certificado em PEM (\"-----BEGIN CERTIFICATE-----\"; um certificado em DER, "
+             "\".cer\" do Windows, vira PEM com openssl x509 -inform DER -in ca.cer -out ca.pem)";
+  if (motivo.empty()) return {};
+  return "a chave ArquivoCA da seção [HTTPS] nomeia o arquivo " + caminho + ", " + motivo +
+         "; ela leva o arquivo PEM das autoridades certificadoras em que o emissor confia além das do sistema (um "
+         "caminho relativo é na pasta do programa), ou fica vazia";
 }
 
 }  // namespace quorvane

@@ -37,11 +37,14 @@
 //
 // The file is read by the rules of an installation's catalogue (TRegrasArquivoIni): each
 // section once, each key once in its section, a comment a line of its own that begins with
-// ';' (as in every INI file, a ';' later in a line is part of the value). A line those
-// rules would drop or misread, a code or an address with a comment after it (a blank and a
-// ';'; every key but the logins, the password and ArquivoCA) and a Validar that is neither
-// S nor N stop the start-up, naming the file and the line (both lines of a section or a key
-// written twice).
+// ';' (as in every INI file, a ';' later in a line is part of the value), only the sections
+// and keys above. The whole file is read, and every line those rules would drop or misread,
+// a section or a key the emitter does not read (a misspelling), a code or an address with a
+// comment after it (a blank and a ';'; every key but the logins, the password and
+// ArquivoCA) and a value the emitter cannot take (a Validar that is neither S nor N, ...)
+// stop the start-up in one refusal that names the file and each line (both lines of a key
+// written twice, and which of them holds a value). A key named like a secret is never
+// quoted with its value.
 //
 // The Bauhaus hosts are "host" or "host:port"; in the production host {cidade} and {uf}
 // stand for the branch's city name and state, lower-case.
@@ -92,18 +95,23 @@ struct TQuorvaneConfig {
 
   // ArquivoCA as a path: a relative one is in APastaPrograma (ending in '/'); empty: none.
   std::string CaminhoArquivoCA(const std::string& APastaPrograma) const;
-  // Refuses an ArquivoCA that names no file that can be read (missing, a folder, not
-  // readable), as a line of the file is refused: "Não foi possível usar o arquivo de
-  // configuração <arquivo>: linha N ("ArquivoCA=..."): a chave ArquivoCA da seção [HTTPS]
-  // nomeia o arquivo <caminho>, que ...". Throws vexa::EVexaDFeException.
-  void ConferirArquivoCA(const std::string& APastaPrograma) const;
+  // Why ArquivoCA names no file that can be read (missing, a folder, not readable):
+  // "a chave ArquivoCA da seção [HTTPS] nomeia o arquivo <caminho>, que ..."; empty when it
+  // does, or is empty.
+  std::string MotivoArquivoCA(const std::string& APastaPrograma) const;
 
   // Reads the file; a missing file gives the defaults. Throws vexa::Exception when the
-  // file may be read or written by others than its owner, or cannot be read, or holds a
-  // line that cannot be read as written ("Não foi possível usar o arquivo de configuração
-  // <arquivo>: linha N (...): ..."), an offset that is not one ("+hh:mm"/"-hh:mm", hours
-  // -11 to +14), or an encoding that is neither UTF-8 nor a single-byte code page.
-  static TQuorvaneConfig Carregar(const std::string& AArquivo);
+  // file may be read or written by others than its owner, or cannot be read, or is larger
+  // than 16 MB (refused by its size, unread); and, listing them all at once, when lines of
+  // it cannot be used as written ("Não foi possível usar o arquivo de configuração
+  // <arquivo>: linha N (...): ..." or "...: 3 linhas não podem ser usadas como estão
+  // escritas:" and a line of the message for each): a line the INI rules would drop or
+  // misread, a section or key the emitter does not read, an offset that is not one
+  // ("+hh:mm"/"-hh:mm", hours -11 to +14), an encoding that is neither UTF-8 nor a
+  // single-byte code page, a switch that is neither S nor N, and, with
+  // AConferirArquivoCA, an ArquivoCA that names no file that can be read (relative to the
+  // file's folder, the program's).
+  static TQuorvaneConfig Carregar(const std::string& AArquivo, bool AConferirArquivoCA = false);
 };
 
 inline constexpr const char* kArquivoConfig = "quorvane.conf";

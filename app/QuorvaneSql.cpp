@@ -209,7 +209,7 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
              " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof;
     case TComandoCiclo::MarcarEnvio:
       return "UPDATE " + tabela + " SET SITUACAO_NFSE = 2, NUMERO_LOTE = COALESCE(NUMERO_LOTE, ?), " +
-             "NumeroRPS = COALESCE(NumeroRPS, ?)" +
+             "NumeroRPS = CASE WHEN NumeroRPS IS NULL OR LTRIM(RTRIM(NumeroRPS)) = '' THEN ? ELSE NumeroRPS END" +
              " WHERE COALESCE(SITUACAO_NFSE, 0) = ? AND COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof +
              " AND Assinatura IS NULL AND " + kSemNFSe;
     case TComandoCiclo::DesfazerMarcaEnvio:

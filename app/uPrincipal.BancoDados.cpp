@@ -153,9 +153,9 @@ bool TfrmPrincipal::pConectBD() {
   // said as they are: no database server was looked for yet.
   TQuorvaneConfig config;
   try {
-    config = TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig);
-    // A CA file that is not there is named here, before anything goes out.
-    config.ConferirArquivoCA(FPastaPrograma);
+    // A CA file that is not there is named here, with the file's other faults, before
+    // anything goes out.
+    config = TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig, true);
   } catch (const std::exception& e) {
     FalhaNaPartida(e.what());
     return false;

@@ -371,6 +371,11 @@ void TfrmPrincipal::pNotaBAUHAUS() {
     const TVexaDbValue& v = col(c);
     return v.IsNull() || vexa::Trim(v.AsString()).empty() ? numero(c) : vexa::IntToStr(v.AsInteger());
   };
+  // The RPS number: a note without one (NULL, or a blank text) goes with its code, as with
+  // every other name.
+  const std::string numeroRps = col("NumeroRPS").IsNull() || vexa::Trim(txt("NumeroRPS")).empty()
+                                    ? vexa::IntToStr(vNotaServico)
+                                    : inteiro("NumeroRPS");
 
   if (Empty(vInscricaoMunicipal)) vInscricaoMunicipal = "0";
   const bool retido = col("ISSRetido").AsInteger() == 1;
@@ -410,7 +415,7 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   d.Fechar();
   d.Fechar();
   d.Abrir("Rps");
-  d.Numero("Numero", inteiro("NumeroRPS"));
+  d.Numero("Numero", numeroRps);
   d.Numero("Serie", numero("SerieRPS"));
   d.Numero("Tipo", "1");
   // A note without its RPS date goes dated, as every other provider name dates its RPS,
@@ -448,7 +453,7 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   *DadosNota = std::move(linhas);
   // What the document states, as it writes it: the send's record, when it goes out.
   TRegistroEnvio montada;
-  montada.NumeroRps = inteiro("NumeroRPS");
+  montada.NumeroRps = numeroRps;
   montada.SerieRps = numero("SerieRPS");
   montada.Tomador = vexa::OnlyNumber(documentoTomador);
   try {

@@ -58,7 +58,10 @@ std::string ComColunaDoEmitente(const std::string& AMensagem) {
     if (AMensagem.find(c.Coluna) != std::string::npos) return AMensagem;
     std::string r = vexa::TrimRight(AMensagem);
     if (!r.empty() && r.back() != '.') r += '.';
-    return r + " Preencha " + c.Coluna + " no cadastro da filial.";
+    // A value the branch lacks is filled; one it has, that cannot go as it is, corrected.
+    const bool falta = AMensagem.find("não informad") != std::string::npos ||
+                       AMensagem.find("seja informad") != std::string::npos;
+    return r + (falta ? " Preencha " : " Corrija ") + c.Coluna + " no cadastro da filial.";
   }
   return AMensagem;
 }

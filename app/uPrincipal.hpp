@@ -121,10 +121,12 @@ void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, ui
 // reason in Portuguese, and what to do.
 void CriarPasta(const std::string& APasta, const std::string& AQual = "");
 
-// AMensagem of the component that names a property of the issuer it lacks
-// ("Emitente.WSUser não informado.", "... Configuracoes.Geral.Emitente.WSSenha seja
-// informada."), with the column of the branch it comes from and what to do: " Preencha
-// FILIAL.NFSE_PORTAL_USUARIO no cadastro da filial."; any other message as it is.
+// AMensagem of the component that names a property of the issuer, with the column of the
+// branch it comes from and what to do: one it lacks ("Emitente.WSUser não informado.", "...
+// Configuracoes.Geral.Emitente.WSSenha seja informada.") " Preencha
+// FILIAL.NFSE_PORTAL_USUARIO no cadastro da filial."; one it has that cannot go as it is
+// ("Emitente.WSSenha tem um caractere que ...") " Corrija FILIAL.NFSE_PORTAL_SENHA no
+// cadastro da filial."; any other message as it is.
 std::string ComColunaDoEmitente(const std::string& AMensagem);
 
 // The fourteen provider names the program serves, compared exactly.

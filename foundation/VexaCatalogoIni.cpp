@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <list>
 #include <mutex>
@@ -48,9 +49,10 @@ bool TemSecao(std::string_view Texto) {
 }
 
 // How an installation's catalogue file is read and named.
-TRegrasArquivoIni RegrasDoCatalogo(const std::string& Caminho) {
+TRegrasArquivoIni RegrasDoCatalogo(const std::string& Caminho, TChaveDesconhecida Desconhecida = nullptr) {
   TRegrasArquivoIni r;
   r.Caminho = Caminho;
+  if (Desconhecida) r.Desconhecida = Desconhecida;
   r.Nome = "catálogo da instalação";
   r.Conselho = "Corrija o arquivo, ou apague-o para usar o catálogo embutido no programa.";
   r.ExemploDeSecoes = "[código IBGE] ou [nome do provedor]";
@@ -65,6 +67,14 @@ TRegrasArquivoIni RegrasDoCatalogo(const std::string& Caminho) {
 
 [[noreturn]] void CatalogoInutilizavel(const std::string& Caminho, const std::string& Causa) {
   Inutilizavel(RegrasDoCatalogo(Caminho), Causa);
+}
+
+// Why a file past kTamanhoMaximoArquivoIni is refused: its size (ATamanho, or -1 when it
+// grew past the limit as it was read), and the limit of AOQue ("um catálogo").
+std::string CausaGrandeDemais(int64_t ATamanho, const std::string& AOQue, const std::string& AComparacao) {
+  const std::string limite = std::to_string(kTamanhoMaximoArquivoIni);
+  return "o arquivo tem " + (ATamanho < 0 ? "mais de " + limite : std::to_string(ATamanho)) + " bytes, e " + AOQue +
+         " tem no máximo " + limite + " (16 MB" + AComparacao + ")";
 }
 
 // An installation's catalogue file, open for reading while the object lives; not Aberto
@@ -106,11 +116,9 @@ public:
 
 private:
   [[noreturn]] void GrandeDemais(int64_t ATamanho) const {
-    const std::string limite = std::to_string(kTamanhoMaximoCatalogo);
-    CatalogoInutilizavel(FCaminho, "o arquivo tem " + (ATamanho < 0 ? "mais de " + limite : std::to_string(ATamanho)) +
-                                       " bytes, e um catálogo tem no máximo " + limite +
-                                       " (16 MB; o embutido no programa, com todos os municípios, tem cerca de "
-                                       "400 KB)");
+    CatalogoInutilizavel(FCaminho, CausaGrandeDemais(ATamanho, "um catálogo",
+                                                     "; o embutido no programa, com todos os municípios, tem cerca "
+                                                     "de 400 KB"));
   }
 
   std::string FCaminho;
@@ -198,6 +206,7 @@ private:
 struct TOrigem {
   std::string Caminho;
   const char* Embutido = nullptr;
+  TChaveDesconhecida Desconhecida = nullptr;
   uint64_t Dispositivo = 0, Inode = 0, Tamanho = 0;
   int64_t Modificado = 0, Alterado = 0;
   bool operator==(const TOrigem&) const = default;
@@ -205,7 +214,8 @@ struct TOrigem {
 
 size_t HashOrigem(const TOrigem& o) {
   size_t h = std::hash<std::string>{}(o.Caminho);
-  for (uint64_t v : {static_cast<uint64_t>(reinterpret_cast<uintptr_t>(o.Embutido)), o.Dispositivo, o.Inode, o.Tamanho,
+  for (uint64_t v : {static_cast<uint64_t>(reinterpret_cast<uintptr_t>(o.Embutido)),
+                     static_cast<uint64_t>(reinterpret_cast<uintptr_t>(o.Desconhecida)), o.Dispositivo, o.Inode, o.Tamanho,
                      static_cast<uint64_t>(o.Modificado), static_cast<uint64_t>(o.Alterado)})
     h = h * 1099511628211ull ^ std::hash<uint64_t>{}(v);
   return h;
@@ -214,17 +224,24 @@ size_t HashOrigem(const TOrigem& o) {
 }  // namespace
 
 // The state of one reading: the section open (null before the first one and, leniently,
-// under a repeated one) and, for an installer's file, how it is read and the line read.
+// under a repeated one) and, for an installer's file, how it is read, the line read and
+// what was found wrong in it.
 struct TCatalogoIni::TLeitura {
   const TRegrasArquivoIni* Regras = nullptr;  // an installer's file: a line that cannot be read is refused
   int64_t Atual = -1;
+  bool AtualDesconhecida = false;  // the section open is one the file does not know
+  bool SobCabecalhoRecusado = false;  // the lines follow a heading refused: no section is open
   uint32_t Linha = 0;
+  std::vector<TFalhaIni>* Falhas = nullptr;
+  std::vector<std::string>* Avisos = nullptr;
 
   TValorIni Tipo(std::string_view ASecao, std::string_view AChave) const {
+    if (!AChave.empty() && NomeDeSegredo(AChave)) return TValorIni::Segredo;
     return Regras->TipoDoValor ? Regras->TipoDoValor(ASecao, AChave) : TValorIni::Codigo;
   }
-  [[noreturn]] void Recusar(const std::string& ACitacao, const std::string& ACausa) const {
-    Inutilizavel(*Regras, "linha " + std::to_string(Linha) + " (" + ACitacao + "): " + ACausa);
+  // The line read cannot be used as written: told with the others at the end.
+  void Recusar(const std::string& ACitacao, const std::string& ACausa) const {
+    Falhas->push_back(TFalhaIni{Linha, "linha " + std::to_string(Linha) + " (" + ACitacao + "): " + ACausa});
   }
 };
 
@@ -235,7 +252,35 @@ std::string CitarChave(std::string_view ALinha, std::string_view AChave, TValorI
   return ATipo == TValorIni::Segredo ? Citar(std::string(AChave) + "=********") : Citar(ALinha);
 }
 
+// Up to this many faulty lines a refusal lists; the rest are counted.
+constexpr size_t kFalhasListadas = 50;
+
+// The refusal of a file listing AFalhas (not empty), in the file's order, a line once.
+std::string MensagemDasFalhas(const TRegrasArquivoIni& R, std::vector<TFalhaIni> AFalhas) {
+  std::stable_sort(AFalhas.begin(), AFalhas.end(),
+                   [](const TFalhaIni& a, const TFalhaIni& b) { return a.Linha < b.Linha; });
+  std::vector<TFalhaIni> f;
+  for (TFalhaIni& x : AFalhas)
+    if (f.empty() || x.Linha == 0 || x.Linha != f.back().Linha) f.push_back(std::move(x));
+  const std::string inicio = "Não foi possível usar o " + R.Nome + " " + R.Caminho + ": ";
+  if (f.size() == 1) return inicio + f[0].Texto + ". " + R.Conselho;
+  std::string r = inicio + std::to_string(f.size()) + " linhas não podem ser usadas como estão escritas:";
+  const size_t listadas = std::min(f.size(), kFalhasListadas);
+  for (size_t i = 0; i < listadas; ++i) r += "\n- " + f[i].Texto + (i + 1 < listadas ? ";" : ".");
+  if (listadas < f.size())
+    r += "\n- e mais " + std::to_string(f.size() - listadas) + " linhas depois da linha " +
+         std::to_string(f[listadas - 1].Linha) + ", que a próxima execução lista.";
+  return r + "\n" + R.Conselho;
+}
+
 }  // namespace
+
+bool NomeDeSegredo(std::string_view AChave) {
+  const std::string f = Fold(AChave);
+  for (const char* p : {"SENHA", "PASSWORD", "PASSWD", "SECRET"})
+    if (f.find(p) != std::string::npos) return true;
+  return f.rfind("CHAVE", 0) == 0;
+}
 
 TCatalogoIni::TCatalogoIni(std::string_view Texto) {
   TLeitura l;
@@ -268,7 +313,7 @@ void TCatalogoIni::LerTexto(std::string_view Texto, TLeitura& L) {
   }
 }
 
-std::shared_ptr<const TCatalogoIni> TCatalogoIni::DoArquivoIni(std::string_view Bytes, TRegrasArquivoIni Regras) {
+std::shared_ptr<const TCatalogoIni> TCatalogoIni::LerArquivoIni(std::string_view Bytes, TRegrasArquivoIni Regras) {
   auto regras = std::make_shared<const TRegrasArquivoIni>(std::move(Regras));
   const TRegrasArquivoIni& R = *regras;
   // What the byte-order mark states; without one, a NUL is a byte of no text (UTF-16
@@ -308,8 +353,25 @@ std::shared_ptr<const TCatalogoIni> TCatalogoIni::DoArquivoIni(std::string_view 
   r->FRegras = regras;
   TLeitura l;
   l.Regras = &R;
+  l.Falhas = &r->FFalhas;
+  l.Avisos = &r->FAvisos;
   r->LerTexto(texto, l);
   return r;
+}
+
+std::shared_ptr<const TCatalogoIni> TCatalogoIni::DoArquivoIni(std::string_view Bytes, TRegrasArquivoIni Regras) {
+  auto r = LerArquivoIni(Bytes, std::move(Regras));
+  r->RecusarSeFalhas();
+  return r;
+}
+
+void TCatalogoIni::RecusarSeFalhas(std::vector<TFalhaIni> AMais) const {
+  if (FFalhas.empty() && AMais.empty()) return;
+  // A line's own fault first: the value a caller refuses is that of a line read as it is.
+  std::vector<TFalhaIni> todas = FFalhas;
+  todas.insert(todas.end(), std::make_move_iterator(AMais.begin()), std::make_move_iterator(AMais.end()));
+  if (!FRegras) throw EVexaDFeException(todas.front().Texto);
+  throw EVexaDFeException(MensagemDasFalhas(*FRegras, std::move(todas)));
 }
 
 void TCatalogoIni::AdicionarLinha(std::string_view Linha, TLeitura& L) {
@@ -318,57 +380,111 @@ void TCatalogoIni::AdicionarLinha(std::string_view Linha, TLeitura& L) {
   const bool estrito = L.Regras != nullptr;
   if (EhCabecalho(line)) {
     const std::string_view name = TrimView(line.substr(1, line.size() - 2));
-    if (estrito && name.empty()) L.Recusar(Citar(line), "o cabeçalho de seção não tem nome");
+    if (estrito && name.empty()) {
+      L.Recusar(Citar(line), "o cabeçalho de seção não tem nome");
+      L.Atual = -1;
+      L.SobCabecalhoRecusado = true;
+      return;
+    }
+    L.SobCabecalhoRecusado = false;
     std::string fold = Fold(name);
     const auto it = index_.find(fold);
     if (it != index_.end()) {
-      if (estrito)
-        L.Recusar(Citar(line), "a seção [" + std::string(name) + "] aparece de novo (ela começa na linha " +
-                                   std::to_string(sections_[it->second].Linha) +
-                                   "): cada seção aparece uma vez só; junte as linhas das duas");
-      L.Atual = -1;
+      if (!estrito) {
+        L.Atual = -1;
+        return;
+      }
+      // Its keys are read as the first one's: a key of both is told with its two lines.
+      L.Recusar(Citar(line), "a seção [" + std::string(name) + "] aparece de novo (ela começa na linha " +
+                                 std::to_string(sections_[it->second].Linha) +
+                                 "): cada seção aparece uma vez só; junte as linhas das duas");
+      L.Atual = it->second;
+      L.AtualDesconhecida = L.Regras->Desconhecida && !L.Regras->Desconhecida(sections_[it->second].Name, {}).empty();
       return;
     }
     L.Atual = static_cast<int64_t>(sections_.size());
+    L.AtualDesconhecida = false;
     index_.emplace(std::move(fold), static_cast<uint32_t>(sections_.size()));
     sections_.push_back(TSection{std::string(name), {}, L.Linha, nullptr});
+    if (estrito && L.Regras->Desconhecida) {
+      const std::string causa = L.Regras->Desconhecida(name, {});
+      if (!causa.empty()) {
+        L.Recusar(Citar(line), causa);
+        L.AtualDesconhecida = true;
+      }
+    }
     return;
   }
   // The section the line is in, for the lines that are no key (their text is quoted only
-  // when no secret can be in it).
+  // when no secret can be in it: neither their section's nor a secret's name in the line).
   auto semChave = [&] {
     const std::string secao = L.Atual < 0 ? std::string() : sections_[static_cast<size_t>(L.Atual)].Name;
-    return L.Tipo(secao, {}) == TValorIni::Segredo ? std::string("\"…\"") : Citar(line);
+    return L.Tipo(secao, {}) == TValorIni::Segredo || NomeDeSegredo(line) ? std::string("\"…\"") : Citar(line);
   };
-  if (estrito && line.front() == '[')
-    L.Recusar(semChave(), "a linha começa com \"[\", mas não é um cabeçalho de seção, que termina em \"]\" e não "
-                          "tem mais nada depois dele (" + L.Regras->ExemploDeSecoes + ")");
   const size_t eq = line.find('=');
   if (estrito) {
+    if (line.front() == '[') {
+      // The lines under it are of no section: the heading is what is told.
+      L.Recusar(semChave(), "a linha começa com \"[\", mas não é um cabeçalho de seção, que termina em \"]\" e não "
+                            "tem mais nada depois dele (" + L.Regras->ExemploDeSecoes + ")");
+      L.Atual = -1;
+      L.SobCabecalhoRecusado = true;
+      return;
+    }
     if (eq == std::string_view::npos)
-      L.Recusar(semChave(), "a linha não é um cabeçalho de seção ([nome]), um comentário (começa com \";\") nem "
-                            "uma chave (nome=valor)");
-    if (L.Atual < 0) L.Recusar(semChave(), "a linha está antes da primeira seção ([nome])");
+      return L.Recusar(semChave(), "a linha não é um cabeçalho de seção ([nome]), um comentário (começa com \";\") "
+                                   "nem uma chave (nome=valor)");
+  }
+  const std::string_view key = TrimView(line.substr(0, eq == std::string_view::npos ? 0 : eq));
+  if (estrito && L.Atual < 0) {
+    if (L.SobCabecalhoRecusado) return;
+    const std::string citacao = key.empty() ? semChave() : CitarChave(line, key, L.Tipo({}, key));
+    return L.Recusar(citacao, "a linha está antes da primeira seção ([nome])");
   }
   if (L.Atual < 0 || eq == std::string_view::npos) return;
-  const std::string_view key = TrimView(line.substr(0, eq));
   if (key.empty()) {
     if (estrito) L.Recusar(semChave(), "falta o nome da chave antes do \"=\"");
     return;
   }
+  // The keys of a section the file does not know are not looked at: the heading is refused.
+  if (estrito && L.AtualDesconhecida) return;
   TSection& secao = sections_[static_cast<size_t>(L.Atual)];
   const std::string_view value = TrimView(line.substr(eq + 1));
   std::string fold = Fold(key);
   const TValorIni tipo = estrito ? L.Tipo(secao.Name, key) : TValorIni::Texto;
   if (const TKey* antes = secao.Find(fold)) {
-    if (estrito)
-      L.Recusar(CitarChave(line, key, tipo), "a chave " + std::string(key) + " aparece de novo na seção [" +
-                                                 secao.Name + "] (ela está na linha " + std::to_string(antes->Linha) +
-                                                 "): deixe uma só");
-    return;
+    if (!estrito) return;
+    // Which of the two holds a value: the one to keep.
+    std::string qual;
+    if (antes->Value.empty() && value.empty())
+      qual = ", também vazia): apague uma das duas";
+    else if (antes->Value.empty())
+      qual = ", vazia): deixe esta, que tem o valor, e apague a da linha " + std::to_string(antes->Linha);
+    else if (value.empty())
+      qual = ", com um valor): apague esta, que está vazia";
+    else
+      qual = std::string(", com ") + (antes->Value == value ? "o mesmo valor" : "outro valor") +
+             "): deixe uma só, a do valor certo";
+    return L.Recusar(CitarChave(line, key, tipo), "a chave " + std::string(key) + " aparece de novo na seção [" +
+                                                      secao.Name + "] (ela está na linha " +
+                                                      std::to_string(antes->Linha) + qual);
+  }
+  if (estrito) {
+    // A key an earlier version read is told, not refused; one the file does not know is refused.
+    if (L.Regras->Antiga) {
+      const std::string aviso = L.Regras->Antiga(secao.Name, key);
+      if (!aviso.empty()) {
+        L.Avisos->push_back("linha " + std::to_string(L.Linha) + " (" + CitarChave(line, key, tipo) + "): " + aviso);
+        return;
+      }
+    }
+    if (L.Regras->Desconhecida) {
+      const std::string causa = L.Regras->Desconhecida(secao.Name, key);
+      if (!causa.empty()) return L.Recusar(CitarChave(line, key, tipo), causa);
+    }
   }
   // A code, a name or an address has no comment after it: one there is a mistake.
-  if (const size_t p = tipo == TValorIni::Codigo ? InicioDeComentarioNoValor(value) : std::string_view::npos;
+  if (const size_t p = estrito && tipo == TValorIni::Codigo ? InicioDeComentarioNoValor(value) : std::string_view::npos;
       p != std::string_view::npos)
     L.Recusar(Citar(line), "o valor da chave " + std::string(key) + " da seção [" + secao.Name +
                                "] tem um comentário depois dele (" + Citar(value.substr(p)) +
@@ -416,7 +532,8 @@ std::shared_ptr<const TCatalogoIni> TCatalogoIni::ObterDasLinhas(const std::vect
 }
 
 std::shared_ptr<const TCatalogoIni> TCatalogoIni::ObterDaOrigem(std::string_view ArquivoExterno,
-                                                                std::string_view TextoEmbutido) {
+                                                                std::string_view TextoEmbutido,
+                                                                TChaveDesconhecida Desconhecida) {
   static TCacheCatalogos<TOrigem> cache;
   TArquivoCatalogo arquivo(ArquivoExterno);
   if (arquivo.Aberto()) {
@@ -428,8 +545,10 @@ std::shared_ptr<const TCatalogoIni> TCatalogoIni::ObterDaOrigem(std::string_view
     o.Tamanho = static_cast<uint64_t>(st.st_size);
     o.Modificado = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     o.Alterado = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return cache.Obter(o, HashOrigem(o),
-                       [&] { return DoArquivoIni(arquivo.Ler(), RegrasDoCatalogo(arquivo.Caminho())); });
+    o.Desconhecida = Desconhecida;
+    return cache.Obter(o, HashOrigem(o), [&] {
+      return DoArquivoIni(arquivo.Ler(), RegrasDoCatalogo(arquivo.Caminho(), Desconhecida));
+    });
   }
   // The embedded text, and the file that would have replaced it (named by the messages).
   TOrigem o;
@@ -474,14 +593,23 @@ std::string TCatalogoIni::ReadString(std::string_view Section, std::string_view 
   return k == nullptr ? std::string(Default) : k->Value;
 }
 
-void TCatalogoIni::RecusarValor(std::string_view Section, std::string_view Ident, const std::string& Causa) const {
+TFalhaIni TCatalogoIni::FalhaDoValor(std::string_view Section, std::string_view Ident, const std::string& Causa) const {
   const TSection* s = FindSection(Section);
   const TKey* k = s == nullptr ? nullptr : FindKey(*s, Ident);
-  if (!FRegras || k == nullptr) throw EVexaDFeException(Causa);
+  if (!FRegras || k == nullptr) return TFalhaIni{0, Causa};
+  std::vector<TFalhaIni> f;
   TLeitura l;
   l.Regras = FRegras.get();
   l.Linha = k->Linha;
+  l.Falhas = &f;
   l.Recusar(CitarChave(k->Name + "=" + k->Value, k->Name, l.Tipo(s->Name, k->Name)), Causa);
+  return f.front();
+}
+
+void TCatalogoIni::RecusarValor(std::string_view Section, std::string_view Ident, const std::string& Causa) const {
+  const TFalhaIni f = FalhaDoValor(Section, Ident, Causa);
+  if (!FRegras || f.Linha == 0) throw EVexaDFeException(Causa);
+  throw EVexaDFeException(MensagemDasFalhas(*FRegras, {f}));
 }
 
 std::vector<std::string> TCatalogoIni::ReadSection(std::string_view Section) const {
@@ -500,12 +628,30 @@ std::vector<std::string> TCatalogoIni::Sections() const {
   return names;
 }
 
-std::string LerArquivoCatalogo(std::string_view Arquivo) {
+std::string LerArquivoCatalogo(std::string_view Arquivo, TChaveDesconhecida Desconhecida) {
   TArquivoCatalogo arquivo(Arquivo);
   if (!arquivo.Aberto()) return std::string();
   std::string r = arquivo.Ler();
-  TCatalogoIni::DoArquivoIni(r, RegrasDoCatalogo(arquivo.Caminho()));
+  TCatalogoIni::DoArquivoIni(r, RegrasDoCatalogo(arquivo.Caminho(), Desconhecida));
   return r;
+}
+
+bool LerArquivoInstalador(const std::string& ACaminho, const TRegrasArquivoIni& Regras, std::string& AConteudo) {
+  TArquivoAberto arquivo(ACaminho, true);  // a FIFO is not waited on
+  if (arquivo.Fd < 0 && arquivo.Erro == ENOENT) return false;
+  if (arquivo.Erro == EISDIR) Inutilizavel(Regras, "é uma pasta, não um arquivo");
+  if (arquivo.Erro != 0) Inutilizavel(Regras, MotivoDoErroDoSistema(arquivo.Erro));
+  if (!S_ISREG(arquivo.Stat.st_mode)) Inutilizavel(Regras, "não é um arquivo comum");
+  const std::string oQue = "um " + Regras.Nome;
+  if (static_cast<uint64_t>(arquivo.Stat.st_size) > kTamanhoMaximoArquivoIni)
+    Inutilizavel(Regras, CausaGrandeDemais(arquivo.Stat.st_size, oQue, ""));
+  AConteudo.clear();
+  if (!arquivo.LerTudo(AConteudo, kTamanhoMaximoArquivoIni)) {
+    AConteudo.clear();
+    if (arquivo.Erro == EFBIG) Inutilizavel(Regras, CausaGrandeDemais(-1, oQue, ""));
+    Inutilizavel(Regras, MotivoDoErroDoSistema(arquivo.Erro));
+  }
+  return true;
 }
 
 }  // namespace vexa

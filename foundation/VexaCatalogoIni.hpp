@@ -32,17 +32,36 @@ namespace vexa {
 
 // What the value of a key of an installer's file is: a code, a name or an address (a
 // comment written after it is refused), any text (a login, a path), or a secret (any text,
-// and no message quotes it).
+// and no message quotes it). A key named like a secret (a name holding "Senha", "Password"
+// or "Secret", or starting with "Chave", letter case ignored) is a secret in any section,
+// whatever TipoDoValor says.
 enum class TValorIni { Codigo, Texto, Segredo };
 
-// How an INI file an installer writes is read strictly, and how its messages name it. A
-// line the reading rules would drop or misread is refused with EVexaDFeException
-// "Não foi possível usar o <Nome> <Caminho>: linha N ("<the line>"): <cause>. <Conselho>":
-// a byte of no text (a NUL) or not UTF-8 after a UTF-8 byte-order mark, a section heading
-// without its ']' or its name, a section written twice or a key written twice in its
-// section (both lines named), a line before the first section, a line that is neither a
-// heading, a comment nor "key=value", a key without a name, and a comment after a value of
-// a TValorIni::Codigo key (a blank and a ';' after it).
+// What a file knows of its sections and keys, as TRegrasArquivoIni::Desconhecida.
+using TChaveDesconhecida = std::string (*)(std::string_view Section, std::string_view Ident);
+
+// Whether a key's name is that of a secret (above).
+bool NomeDeSegredo(std::string_view AChave);
+
+// A line of an installer's file that cannot be used as written, as its refusal lists it:
+// the line's number (0: no line) and "linha N ("<the line>"): <cause>".
+struct TFalhaIni {
+  uint32_t Linha = 0;
+  std::string Texto;
+};
+
+// How an INI file an installer writes is read strictly, and how its messages name it. The
+// whole file is read, and every line the reading rules would drop or misread is refused at
+// once with EVexaDFeException "Não foi possível usar o <Nome> <Caminho>: linha N ("<the
+// line>"): <cause>. <Conselho>" (several: "...: 3 linhas não podem ser usadas como estão
+// escritas:" and one line of the message for each, in the file's order): a section heading
+// without its ']' or its name, a section written twice (the keys of both are read as one
+// section's), a key written twice in its section (both lines named, and which of them holds
+// a value), a line before the first section, a line that is neither a heading, a comment
+// nor "key=value", a key without a name, a comment after a value of a TValorIni::Codigo key
+// (a blank and a ';' after it), and a section or key the file does not know (Desconhecida).
+// A file that is no text of lines (a NUL byte, bytes that are not UTF-8 after a UTF-8
+// byte-order mark, no section heading when SemSecao says why) is refused at once.
 struct TRegrasArquivoIni {
   // The file, as the messages name it.
   std::string Caminho;
@@ -59,7 +78,29 @@ struct TRegrasArquivoIni {
   // What Section's Ident holds (Ident empty: a line of Section that is no key, quoted only
   // when its section holds no secret); null: every value is a TValorIni::Codigo.
   std::function<TValorIni(std::string_view Section, std::string_view Ident)> TipoDoValor;
+  // Whether the file knows Section (Ident empty) or Section's Ident: empty when it does,
+  // else why its line is refused (what the file or the section knows in its place). The
+  // keys of a section it does not know are not looked at. Null: every section and key is
+  // known.
+  std::function<std::string(std::string_view Section, std::string_view Ident)> Desconhecida;
+  // A key an earlier version read and this one no longer does: what to tell of it (its line
+  // is then neither refused nor read, and Avisos() tells it once); empty: none.
+  std::function<std::string(std::string_view Section, std::string_view Ident)> Antiga;
 };
+
+// The largest installer's file read (an installation's catalogue, the settings file): many
+// times the embedded catalogue, which lists every municipality in about 400 KB. A larger
+// file is refused before it is read.
+inline constexpr size_t kTamanhoMaximoArquivoIni = size_t{16} << 20;
+inline constexpr size_t kTamanhoMaximoCatalogo = kTamanhoMaximoArquivoIni;
+
+// The whole content of the installer's file ACaminho, of kTamanhoMaximoArquivoIni bytes at
+// most, read without waiting on a FIFO; false when no such file exists. A file that exists
+// but cannot be read raises EVexaDFeException "Não foi possível usar o <Nome> <Caminho>:
+// <causa>. <Conselho>" (Regras names it): a folder, not a regular file, larger than the
+// limit (its size named, before anything is read), the system's reason of a failed open or
+// read.
+bool LerArquivoInstalador(const std::string& ACaminho, const TRegrasArquivoIni& Regras, std::string& AConteudo);
 
 class TCatalogoIni {
 public:
@@ -76,9 +117,11 @@ public:
   // modification time changed (LerArquivoCatalogo's rules: a file that exists but cannot
   // be used raises); TextoEmbutido (bytes that live as long as the process, such as an
   // embedded resource; an empty one gives an empty catalogue) only when no such file
-  // exists.
+  // exists. Desconhecida (TRegrasArquivoIni) tells the sections and keys the file may
+  // have; null: any.
   static std::shared_ptr<const TCatalogoIni> ObterDaOrigem(std::string_view ArquivoExterno,
-                                                           std::string_view TextoEmbutido);
+                                                           std::string_view TextoEmbutido,
+                                                           TChaveDesconhecida Desconhecida = nullptr);
 
   bool SectionExists(std::string_view Section) const;
   bool ValueExists(std::string_view Section, std::string_view Ident) const;
@@ -97,9 +140,24 @@ public:
   const std::string& Origem() const { return FOrigem; }
 
   // ---- An installer's INI file
-  // The file whose whole content is Bytes (empty: a file without lines), read by Regras: a
-  // line that cannot be read as written raises, naming the file and the line.
+  // The file whose whole content is Bytes (empty: a file without lines), read by Regras:
+  // every line that cannot be read as written is in Falhas(), none raises (a file that is
+  // no text of lines does, at once); a key an earlier version read is in Avisos().
+  static std::shared_ptr<const TCatalogoIni> LerArquivoIni(std::string_view Bytes, TRegrasArquivoIni Regras);
+  // LerArquivoIni, refused at once when a line cannot be read as written (RecusarSeFalhas).
   static std::shared_ptr<const TCatalogoIni> DoArquivoIni(std::string_view Bytes, TRegrasArquivoIni Regras);
+  // The lines of the file read that cannot be used as written, in the file's order.
+  const std::vector<TFalhaIni>& Falhas() const { return FFalhas; }
+  // What the file read says of keys an earlier version read: "linha N ("..."): <Antiga>".
+  const std::vector<std::string>& Avisos() const { return FAvisos; }
+  // The value of Section's Ident (a key of the file read) as a line of it that cannot be
+  // used: "linha N ("Ident=value"): Causa" (a secret value quoted as "********"); just
+  // Causa, Linha 0, when the key is not in the file.
+  TFalhaIni FalhaDoValor(std::string_view Section, std::string_view Ident, const std::string& Causa) const;
+  // Refuses the file read once, listing Falhas() and AMais (the values the caller does not
+  // take) in the file's order, a line once (its first fault); nothing when there is none.
+  // Raises EVexaDFeException.
+  void RecusarSeFalhas(std::vector<TFalhaIni> AMais = {}) const;
   // Refuses the value of Section's Ident (a key of the file read) as a line of it is refused:
   // "Não foi possível usar o <Nome> <Caminho>: linha N ("Ident=value"): <Causa>. <Conselho>"
   // (a secret value quoted as "********"). Raises EVexaDFeException.
@@ -134,11 +192,9 @@ private:
   std::string FOrigem;
   // How the file was read (null: a text or lines a caller gave).
   std::shared_ptr<const TRegrasArquivoIni> FRegras;
+  std::vector<TFalhaIni> FFalhas;
+  std::vector<std::string> FAvisos;
 };
-
-// The largest installation catalogue read: many times the embedded one, which lists every
-// municipality in about 400 KB. A larger file is refused before it is read.
-inline constexpr size_t kTamanhoMaximoCatalogo = size_t{16} << 20;
 
 // The whole content of an installation's catalogue, the file named by Arquivo (trimmed),
 // as its bytes; empty when the name is empty or no such file exists (the embedded
@@ -151,7 +207,8 @@ inline constexpr size_t kTamanhoMaximoCatalogo = size_t{16} << 20;
 // byte-order mark) or not UTF-8 after a UTF-8 byte-order mark, a section heading without
 // its ']' or its name, a section or a key of a section written twice, a line before the
 // first section, a line that is neither a heading, a comment nor "key=value", a key
-// without a name, a value followed by a comment (a blank and a ';' after it).
-std::string LerArquivoCatalogo(std::string_view Arquivo);
+// without a name, a value followed by a comment (a blank and a ';' after it), a section or
+// key Desconhecida (when given) does not know; every such line in one message.
+std::string LerArquivoCatalogo(std::string_view Arquivo, TChaveDesconhecida Desconhecida = nullptr);
 
 }  // namespace vexa

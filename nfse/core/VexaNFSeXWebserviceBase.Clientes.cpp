@@ -831,8 +831,9 @@ std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const 
   SalvarRetornoWebService(*FPRetorno);
   // An XML document without a fault (checked as it is taken out, below) is the service's
   // own answer, whatever its status: the family reads it. Anything else that came with a
-  // 404 came from no service.
-  if (!StringIsXML(*FPRetorno)) ConferirEndereco();
+  // 404 came from no service, a web server's page that parses as XML ("<html><body>Not
+  // Found</body></html>") included.
+  if (!StringIsXML(*FPRetorno) || FormaResposta(*FPRetorno) == TFormaResposta::Html) ConferirEndereco();
   if (LoginRecusado()) {
     FHtmlRetorno.clear();
     return *FPRetorno;

@@ -16,10 +16,38 @@ const std::string& EmptyString() {
 
 }  // namespace
 
+std::string ChaveDesconhecidaDoCatalogo(std::string_view Secao, std::string_view Chave) {
+  if (Chave.empty()) {
+    const bool municipio = !Secao.empty() && Secao.find_first_not_of("0123456789") == std::string_view::npos;
+    if (municipio || StrToProvedor(Secao) != proNenhum) return {};
+    return "o emissor não lê a seção [" + std::string(Secao) +
+           "]: uma seção do catálogo é a de um município, pelo código IBGE dele ([5103403]), ou a de um provedor, "
+           "pelo nome dele ([ISSNet], [PadraoNacional]) (confira como ela se escreve, ou apague a seção e as linhas "
+           "dela)";
+  }
+  static const std::vector<std::string> proprias = {"Nome", "UF", "Provedor", "Versao", "Params"};
+  static const std::vector<std::string> porAmbiente = [] {
+    std::vector<std::string> r(SufixosEnderecoCatalogo().begin(), SufixosEnderecoCatalogo().end());
+    for (const char* k : {"LinkURL", "NameSpace", "XMLNameSpace", "SoapAction"}) r.emplace_back(k);
+    return r;
+  }();
+  for (const std::string& k : proprias)
+    if (SameText(Chave, k)) return {};
+  if (Chave.size() > 3 && (SameText(Chave.substr(0, 3), "Pro") || SameText(Chave.substr(0, 3), "Hom")))
+    for (const std::string& k : porAmbiente)
+      if (SameText(Chave.substr(3), k)) return {};
+  std::string lista;
+  for (size_t i = 0; i < porAmbiente.size(); ++i)
+    lista += (i == 0 ? "" : i + 1 == porAmbiente.size() ? " e " : ", ") + porAmbiente[i];
+  return "o emissor não lê a chave " + std::string(Chave) + " na seção [" + std::string(Secao) +
+         "]: as chaves de uma seção do catálogo são Nome, UF, Provedor, Versao, Params e, com Pro (produção) ou Hom "
+         "(homologação) na frente, " + lista + " (confira como ela se escreve, ou apague a linha)";
+}
+
 std::string TextoCatalogoNFSe(std::string_view TextoAtual, std::string_view IniServicos,
                               std::string_view ResourceName) {
   if (!TextoAtual.empty()) return std::string(TextoAtual);
-  std::string content = LerArquivoCatalogo(IniServicos);
+  std::string content = LerArquivoCatalogo(IniServicos, ChaveDesconhecidaDoCatalogo);
   if (!content.empty()) return content;
   return std::string(FindResource(ResourceName));
 }
@@ -27,7 +55,7 @@ std::string TextoCatalogoNFSe(std::string_view TextoAtual, std::string_view IniS
 std::shared_ptr<const TCatalogoNFSe> CatalogoNFSe(const std::vector<std::string>& Linhas,
                                                   std::string_view IniServicos, std::string_view ResourceName) {
   if (!Linhas.empty()) return TCatalogoNFSe::ObterDasLinhas(Linhas);
-  return TCatalogoNFSe::ObterDaOrigem(IniServicos, FindResource(ResourceName));
+  return TCatalogoNFSe::ObterDaOrigem(IniServicos, FindResource(ResourceName), ChaveDesconhecidaDoCatalogo);
 }
 
 void ResolverMunicipio(const TCatalogoNFSe& Catalogo, int64_t CodigoMunicipio, TLayoutNFSe LayoutNFSe,

@@ -27,9 +27,17 @@ inline constexpr std::string_view kCatalogoNFSeResourceName = "VexaNFSeXServicos
 // The parsed catalogue: read-only once built, so one object may be shared.
 using TCatalogoNFSe = TCatalogoIni;
 
+// What an installation's catalogue may hold (TRegrasArquivoIni::Desconhecida): a section of
+// a municipality (its IBGE code) or of a provider (its name); keys Nome, UF, Provedor,
+// Versao, Params, and "Pro" or "Hom" followed by an address suffix
+// (SufixosEnderecoCatalogo), LinkURL, NameSpace, XMLNameSpace or SoapAction. Empty when
+// known, else why the line is refused, listing them.
+std::string ChaveDesconhecidaDoCatalogo(std::string_view Secao, std::string_view Chave);
+
 // The catalogue text of a component: TextoAtual when not empty (a text the
 // configuration already holds); otherwise the whole file named by IniServicos
-// (trimmed) when it exists (one that cannot be used raises: LerArquivoCatalogo);
+// (trimmed) when it exists (one that cannot be used raises: LerArquivoCatalogo, a section
+// or key ChaveDesconhecidaDoCatalogo does not know included);
 // otherwise the embedded resource ResourceName (empty when there is none).
 std::string TextoCatalogoNFSe(std::string_view TextoAtual, std::string_view IniServicos,
                               std::string_view ResourceName = kCatalogoNFSeResourceName);

@@ -180,6 +180,7 @@ std::string TVexaNFSeXWebservicePadraoNacional::ConsultarNFSePorChave(const std:
   return Chamar(AMSG);
 }
 std::string TVexaNFSeXWebservicePadraoNacional::GerarNFSe(const std::string&, const std::string& AMSG) {
+  FEmissao = true;
   return Chamar(AMSG);
 }
 std::string TVexaNFSeXWebservicePadraoNacional::EnviarEvento(const std::string&, const std::string& AMSG) {

@@ -61,6 +61,12 @@ public:
   std::string ConsultarParam(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string ObterDANFSE(const std::string& ACabecalho, const std::string& AMSG) override;
 
+  // A query's 404 is the service's "not found" of what it names; a 404 to the emission (the
+  // POST of a DPS, which names nothing that could be missing) comes from no service of
+  // that address, whatever came with it (the service's JSON message of a path it does not
+  // serve): the address error, naming the catalogue's key (EVexaNFSeEnderecoSemServico).
+  bool NaoEncontradoDoServico() const override { return !FEmissao; }
+
 protected:
   // An HTTP answer without a body is an answer: it reaches the provider's answer step
   // (RespostaSemConteudo), instead of a transport failure. A failure of the transport
@@ -69,6 +75,7 @@ protected:
 
 private:
   std::string Chamar(const std::string& AMSG);
+  bool FEmissao = false;
 };
 
 class TVexaNFSeProviderPadraoNacional : public TVexaNFSeProviderProprio {

@@ -963,13 +963,16 @@ TEST(GuiaDeInstalacao, StatementsOfTheSendRecordWorkAsPrinted) {
     // A SQL Server block is followed by its SQLite twin: the same statements, each form
     // with what makes it change all or nothing on its database (SQL Server: the
     // transaction undone on any error, the record's DELETE only where its table exists;
-    // SQLite: the note's UPDATE only where the table exists, so that the DELETE that
-    // fails without it leaves nothing done).
+    // SQLite: sqlite3 told to stop at the first error, ".bail on", so that the transaction
+    // any failing statement leaves open is undone, and the note's UPDATE only where the
+    // table exists).
     if (!lite) {
       ASSERT_LT(i + 1, blocos.size());
       ASSERT_EQ(blocos[i + 1].banco, "-- SQLite");
       const std::regex guardaServidor("SET XACT_ABORT ON;\\s*|IF OBJECT_ID\\('QUORVANE_ENVIO', 'U'\\) IS NOT NULL\\s*");
-      const std::regex guardaSqlite("\\s*AND EXISTS \\(SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = "
+      const std::regex bail("^\\.bail on\n");
+      EXPECT_TRUE(std::regex_search(blocos[i + 1].texto, bail));
+      const std::regex guardaSqlite("^\\.bail on\n|\\s*AND EXISTS \\(SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = "
                                     "'QUORVANE_ENVIO' COLLATE NOCASE\\)");
       EXPECT_EQ(std::distance(std::sregex_iterator(b.texto.begin(), b.texto.end(), guardaServidor),
                               std::sregex_iterator()),

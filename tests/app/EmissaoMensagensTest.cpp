@@ -15,6 +15,7 @@
 #include "EmissaoPontaAPontaTeste.hpp"
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
 #include "uPrincipal.hpp"
 
 using namespace pontaaponta;
@@ -163,4 +164,151 @@ TEST(PontaAPonta, LotNumberWithDecimalsIsRefusedAndNothingIsSent) {
   ConferirLinhaDoGuia("A coluna ... (nota 42, filial 1) tem o valor", e.memo);
   EXPECT_EQ(e.Estado(), antes);
   EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << Diario(e);
+}
+
+// A web server's own "not found" page at the catalogue's address (nginx's, Apache's: HTML,
+// which may parse as XML) is no answer of a service, with every name whose service answers
+// in XML: the run ends in the address error naming the catalogue's key, section and line,
+// every run alike, and the note is left as it was, not waiting for the municipality.
+TEST(PontaAPonta, AWebServersNotFoundPageAtTheCatalogueAddressNamesItsKey) {
+  QV_REQUIRE_FAMILIAS();
+  for (const char* pagina : {"pagina-404", "pagina-404-apache"}) {
+    for (const char* provedor : kNomesNacionais) {
+      SCOPED_TRACE(std::string(provedor) + " " + pagina);
+      TEmissor e(provedor);
+      const fs::path ini = e.pasta / "VexaNFSeXServicos.ini";
+      testsupport::WriteFile(ini, std::regex_replace(testsupport::ReadFile(ini),
+                                                     std::regex("(https://127\\.0\\.0\\.1:[0-9]+)/"),
+                                                     std::string("$1/") + pagina + "/"));
+      const std::string antes = e.Estado();
+      const std::regex erro("O endereço https://127\\.0\\.0\\.1:" + e.m.porta + "/" + pagina +
+                            "/[^ ]* não é de um serviço da prefeitura: ela respondeu HTTP 404, text/html, [0-9]+ bytes "
+                            "\\(guardada em [^)]*\\)\\. O endereço vem da chave (Pro|Hom)[A-Za-z]+ da seção \\[[0-9A-Za-z]+\\], "
+                            "linha [0-9]+, do catálogo da instalação " +
+                            ini.string());
+      for (int execucao = 1; execucao <= 2; ++execucao) {
+        SCOPED_TRACE(execucao);
+        EXPECT_NE(e.Executar(), 0) << e.memo;
+        EXPECT_EQ(e.banner, quorvane::kBannerErro) << e.memo;
+        EXPECT_TRUE(std::regex_search(e.memo, erro)) << e.memo;
+        EXPECT_EQ(e.memo.find("Resposta inválida"), std::string::npos) << e.memo;
+        EXPECT_EQ(e.memo.find("aguardando"), std::string::npos) << e.memo;
+        ConferirLinhaDoGuia("O endereço ... não é de um serviço da prefeitura", e.memo);
+        EXPECT_EQ(e.Estado(), antes) << e.memo;
+        EXPECT_EQ(RegistrosDeEnvio(e), std::vector<std::string>{});
+        EXPECT_TRUE(Contem(e.m.Diario(e.inicioDiario), "pagina 404")) << Diario(e);
+      }
+    }
+  }
+}
+
+// quorvane.conf as the earlier guide had it set up (its own empty [PadraoNacional], the
+// national block of section 6.2 added at its end), with a misspelt [Schemas] key: one run
+// tells every line to correct, nothing is sent; the lines corrected as it says, the next
+// run issues the note.
+TEST(PontaAPonta, EveryFaultOfTheSettingsFileIsToldInOneRun) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  const fs::path conf = e.pasta / "quorvane.conf";
+  const std::string original = testsupport::ReadFile(conf);
+  testsupport::WriteFile(conf, original + "\n[Schemas]\nValida=N\n\n[PadraoNacional]\nCSTPisCofins=\nBasePisCofins=\n\n"
+                                          "[PadraoNacional]\nCSTPisCofins=01\nBasePisCofins=ValorServicos\n");
+  const std::string antes = e.Estado();
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  const std::string mensagem = "Não foi possível usar o arquivo de configuração " + conf.string() +
+                               ": 4 linhas não podem ser usadas como estão escritas:";
+  for (const std::string* dito : {&e.memo, &e.dialogos}) {
+    EXPECT_EQ(Vezes(*dito, mensagem), 1) << *dito;
+    for (const char* linha : {"(\"Valida=N\"): o emissor não lê a chave Valida na seção [Schemas]: a chave dela é "
+                              "Validar",
+                              "(\"[PadraoNacional]\"): a seção [PadraoNacional] aparece de novo",
+                              "(\"CSTPisCofins=01\"): a chave CSTPisCofins aparece de novo na seção [PadraoNacional] "
+                              "(ela está na linha ",
+                              "(\"BasePisCofins=ValorServicos\"): a chave BasePisCofins aparece de novo"})
+      EXPECT_NE(dito->find(linha), std::string::npos) << linha << "\n" << *dito;
+  }
+  EXPECT_EQ(Vezes(e.memo, "Nada foi enviado à prefeitura. A nota " + e.nota + " continua como estava."), 1) << e.memo;
+  ConferirLinhaDoGuia("Não foi possível usar o arquivo de configuração", e.memo);
+  EXPECT_EQ(e.Estado(), antes);
+  EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << Diario(e);
+
+  // As the message says: the key spelt right, the empty lines and the second heading gone.
+  testsupport::WriteFile(conf, original + "\n[Schemas]\nValidar=N\n\n[PadraoNacional]\nCSTPisCofins=01\n"
+                                          "BasePisCofins=ValorServicos\n");
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
+}
+
+// A note without its RPS number (NULL, an empty text, blanks) goes with its code, with every
+// name BAUHAUS included, and the number it went out with is recorded in the note: the next
+// run asks for the RPS the municipality knows.
+TEST(PontaAPonta, ANoteWithoutItsRpsNumberGoesWithItsCodeAndKeepsIt) {
+  QV_REQUIRE_FAMILIAS();
+  for (const char* provedor : {"BAUHAUS", "COPLAN", "ISS.NET"}) {
+    for (const char* numero : {"NULL", "''", "'   '"}) {
+      SCOPED_TRACE(std::string(provedor) + ", NumeroRPS " + numero);
+      TEmissor e(provedor);
+      e.Db()->Execute(std::string("UPDATE NOTA_SERVICO SET NumeroRPS = ") + numero + " WHERE COD_NOTA_SERVICO = " +
+                      e.nota);
+      EXPECT_EQ(e.Executar(), 0) << e.memo;
+      EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
+      const TVexaDbResult r = e.Db()->Query("SELECT NumeroRPS FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?",
+                                            {TVexaDbValue::Integer(std::stoi(e.nota))});
+      EXPECT_EQ(r.Rows.at(0)[0].AsString(), e.nota) << e.memo;
+      EXPECT_EQ(e.memo.find("não é um número"), std::string::npos) << e.memo;
+    }
+  }
+}
+
+// What the component says of an issuer's property names the branch's column it comes from:
+// a value the branch lacks is to be filled, one it has that cannot go as it is (a password
+// with a character the IPM families' authentication header cannot carry) to be corrected,
+// never "filled"; the guide's row says what the program says.
+TEST(PontaAPonta, AnIssuersValueThatCannotGoIsToBeCorrectedNotFilled) {
+  EXPECT_EQ(quorvane::ComColunaDoEmitente("Emitente.WSSenha não informada."),
+            "Emitente.WSSenha não informada. Preencha FILIAL.NFSE_PORTAL_SENHA no cadastro da filial.");
+  EXPECT_EQ(quorvane::ComColunaDoEmitente("O provedor IPM necessita que a propriedade: Configuracoes.Geral.Emitente.WSUser seja "
+                                "informada."),
+            "O provedor IPM necessita que a propriedade: Configuracoes.Geral.Emitente.WSUser seja informada. Preencha "
+            "FILIAL.NFSE_PORTAL_USUARIO no cadastro da filial.");
+  const std::string senha = quorvane::ComColunaDoEmitente("Erro de Validação: " +
+                                                vexa::CredencialForaDoAnsi("sen\xC5\x84" "a", "Emitente.WSSenha"));
+  EXPECT_NE(senha.find(". Corrija FILIAL.NFSE_PORTAL_SENHA no cadastro da filial."), std::string::npos) << senha;
+  EXPECT_EQ(senha.find("Preencha"), std::string::npos) << senha;
+  ConferirLinhaDoGuia("Erro de Validação: Emitente.WSSenha tem um caractere", senha);
+}
+
+// The national service answers a path it does not serve with HTTP 404 and its JSON message:
+// the emission (a POST, which names nothing that could be missing) at a wrong address of
+// the catalogue's [PadraoNacional] ends in the address error naming the key, the section
+// and the line, as a municipality's address does, and the note is left as it was.
+TEST(PontaAPontaNacional, AJson404ToTheEmissionNamesTheCatalogueKey) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  ParaOPadraoNacional(e, "COPLAN");
+  const fs::path ini = e.pasta / "VexaNFSeXServicos.ini";
+  const std::string texto = std::regex_replace(testsupport::ReadFile(ini),
+                                               std::regex("(Recepcionar=https://127\\.0\\.0\\.1:[0-9]+/SefinNacional)\n"),
+                                               "$1/errado\n");
+  testsupport::WriteFile(ini, texto);
+  const size_t secao = texto.find("\n[PadraoNacional]\n");
+  const size_t chave = texto.find("\nHomRecepcionar=", secao);
+  ASSERT_NE(secao, std::string::npos);
+  ASSERT_NE(chave, std::string::npos);
+  const int linha = 2 + static_cast<int>(std::count(texto.begin(), texto.begin() + static_cast<std::ptrdiff_t>(chave), '\n'));
+  const std::string antes = e.Estado();
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  EXPECT_EQ(e.banner, quorvane::kBannerErro) << e.memo;
+  EXPECT_NE(e.memo.find("/SefinNacional/errado/nfse não é de um serviço da prefeitura: ela respondeu HTTP 404, "
+                        "application/json"),
+            std::string::npos)
+      << e.memo;
+  EXPECT_NE(e.memo.find("O endereço vem da chave HomRecepcionar da seção [PadraoNacional], linha " +
+                        std::to_string(linha) + ", do catálogo da instalação " + ini.string()),
+            std::string::npos)
+      << e.memo;
+  ConferirLinhaDoGuia("O endereço ... não é de um serviço da prefeitura", e.memo);
+  EXPECT_EQ(e.Estado(), antes) << e.memo;
+  EXPECT_EQ(RegistrosDeEnvio(e), std::vector<std::string>{});
 }

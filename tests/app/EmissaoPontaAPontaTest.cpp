@@ -997,11 +997,19 @@ TEST(PontaAPonta, InstallationCatalogueIsReadAsWrittenOrRefusedNamingTheLine) {
        }},
       {"the section twice",
        [&](std::string& t) {
+         // Its keys are read as the first one's: the name written again is told too, with
+         // the line where it already is, in the same refusal.
          const std::string primeira = linha(t, secao.substr(1));
+         (void)linha(t, secao + "Nome=");  // its first key, on the line after the heading
          t += "\n[5103403]\nNome=Outra\n";
-         return std::make_pair("linha " + std::to_string(std::count(t.begin(), t.end(), '\n') - 1) + " (",
-                               "a seção [5103403] aparece de novo (ela começa na linha " + primeira +
-                                   "): cada seção aparece uma vez só; junte as linhas das duas");
+         const long ultima = std::count(t.begin(), t.end(), '\n');
+         return std::make_pair("2 linhas não podem ser usadas como estão escritas: - linha " +
+                                   std::to_string(ultima - 1) + " (\"[5103403]\"): a seção [5103403] aparece de novo " +
+                                   "(ela começa na linha " + primeira + "): cada seção aparece uma vez só; junte as " +
+                                   "linhas das duas; - linha " + std::to_string(ultima) + " (",
+                               "a chave Nome aparece de novo na seção [5103403] (ela está na linha " +
+                                   std::to_string(std::stol(primeira) + 1) + ", com outro valor): deixe uma só, a do " +
+                                   "valor certo");
        }},
       {"a line without '='",
        [&](std::string& t) {

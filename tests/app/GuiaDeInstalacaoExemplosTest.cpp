@@ -273,6 +273,8 @@ void ConferirSql(const TBloco& b) {
   std::istringstream in(b.texto);
   int n = 0;
   for (std::string l; std::getline(in, l);) {
+    // A command of the sqlite3 program (".bail on", a line of its own) is no statement.
+    if (l.rfind(".", 0) == 0) continue;
     comando += l + "\n";
     if (!sqlite3_complete(comando.c_str())) continue;
     const std::string s = vexa::Trim(comando);
@@ -449,7 +451,9 @@ TEST(GuiaDeInstalacao, TheSettingsFileWithTheNationalBlockAddedAtItsEnd) {
 // 42's mark, protocol and record go (or it is issued with the NFS-e 501, code ABC123) and
 // nothing else changes; on one without it (an earlier version's), the program stops naming
 // the table and nothing changed at all, and after the guide's statement that creates the
-// table the block does its work. Each has its SQL Server form in the guide.
+// table the block does its work; on one whose table refuses the DELETE (a trigger, a table
+// without COD_PROFISSIONAL) the program stops naming why and nothing changed at all. Each
+// has its SQL Server form in the guide.
 TEST(GuiaDeInstalacao, ReleaseBlocksChangeAllOrNothing) {
   if (testsupport::RunCommand("sqlite3 -version") != 0) GTEST_SKIP() << "the sqlite3 program is not installed";
   std::vector<TBloco> liberar;
@@ -496,6 +500,37 @@ TEST(GuiaDeInstalacao, ReleaseBlocksChangeAllOrNothing) {
         conferirLiberada();
         EXPECT_EQ(base->Contar("SELECT COUNT(*) FROM QUORVANE_ENVIO WHERE COD_NOTA_SERVICO = 43"), 1);
         continue;
+      }
+      // A record table that refuses the DELETE: the block stops there, and the UPDATE before
+      // it is undone with the transaction (sqlite3 reading its input goes on after a failing
+      // statement unless told to bail out).
+      const struct {
+        const char* nome;
+        const char* preparo;
+        const char* erro;
+      } recusas[] = {
+          {"a trigger refusing the DELETE",
+           "CREATE TRIGGER QUORVANE_ENVIO_GUARDA BEFORE DELETE ON QUORVANE_ENVIO BEGIN SELECT RAISE(ABORT, 'linha "
+           "protegida'); END",
+           "linha protegida"},
+          {"a table without COD_PROFISSIONAL",
+           "ALTER TABLE QUORVANE_ENVIO RENAME TO QUORVANE_ENVIO_ANTIGA; CREATE TABLE QUORVANE_ENVIO AS SELECT "
+           "COD_FILIAL, COD_NOTA_SERVICO, ROTA, PROVEDOR, NUMERO_RPS FROM QUORVANE_ENVIO_ANTIGA; DROP TABLE "
+           "QUORVANE_ENVIO_ANTIGA",
+           "no such column: COD_PROFISSIONAL"},
+      };
+      for (const auto& r : recusas) {
+        SCOPED_TRACE(r.nome);
+        testsupport::TempDir outra;
+        const auto recusa = BaseComNotasPendentes(outra / "velmor.db", true);
+        std::string saida;
+        ASSERT_EQ(testsupport::RunCommand("sqlite3 '" + recusa->Arquivo().string() + "' \"" + r.preparo + "\"", &saida),
+                  0)
+            << saida;
+        const std::string antes = recusa->Estado();
+        EXPECT_NE(RodarNoSqlite3(b, recusa->Arquivo(), mensagens), 0) << mensagens;
+        EXPECT_NE(mensagens.find(r.erro), std::string::npos) << mensagens;
+        EXPECT_EQ(recusa->Estado(), antes) << "the block stopped with an error, and changed the notes";
       }
       const std::string antes = base->Estado();
       EXPECT_NE(RodarNoSqlite3(b, base->Arquivo(), mensagens), 0) << mensagens;

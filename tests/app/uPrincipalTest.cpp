@@ -1033,9 +1033,11 @@ TEST(uPrincipal, SettingsFileFaultsAreNotConnectionErrors) {
        "o valor da chave Host da seção [ServidorHospedado] tem um comentário depois dele"},
       // A section written twice: the second is not dropped.
       {"[PadraoNacional]\nCSTPisCofins=\n\n[PadraoNacional]\nCSTPisCofins=01\n", 0600,
-       "Não foi possível usar o arquivo de configuração @/quorvane.conf: linha 4 (\"[PadraoNacional]\"): a seção "
-       "[PadraoNacional] aparece de novo (ela começa na linha 1): cada seção aparece uma vez só; junte as linhas das "
-       "duas. Corrija o arquivo."},
+       "Não foi possível usar o arquivo de configuração @/quorvane.conf: 2 linhas não podem ser usadas como estão "
+       "escritas:\n- linha 4 (\"[PadraoNacional]\"): a seção [PadraoNacional] aparece de novo (ela começa na linha 1): "
+       "cada seção aparece uma vez só; junte as linhas das duas;\n- linha 5 (\"CSTPisCofins=01\"): a chave "
+       "CSTPisCofins aparece de novo na seção [PadraoNacional] (ela está na linha 2, vazia): deixe esta, que tem o "
+       "valor, e apague a da linha 2.\nCorrija o arquivo."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.conteudo);

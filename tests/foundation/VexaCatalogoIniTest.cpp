@@ -10,6 +10,7 @@
 #include "TestProcesso.hpp"
 #include "TestSupport.hpp"
 #include "VexaBase.hpp"
+#include "VexaUtil.Strings.hpp"
 
 namespace {
 namespace QUORVANE_UNIDADE {
@@ -234,7 +235,7 @@ TEST(CatalogoIni, ALineThatCannotBeReadIsRefusedNamingIt) {
        "só; junte as linhas das duas"},
       {"a key twice in a section", inicio + "[5103403]\nNome=Cuiaba\nProRecepcionar=https://a\nproRECEPCIONAR=https://b\n",
        "linha 7 (\"proRECEPCIONAR=https://b\"): a chave proRECEPCIONAR aparece de novo na seção [5103403] (ela está na "
-       "linha 6): deixe uma só"},
+       "linha 6, com outro valor): deixe uma só, a do valor certo"},
       {"a line without '='", inicio + "[5103403]\r\nNome Cuiaba\r\n",
        "linha 5 (\"Nome Cuiaba\"): a linha não é um cabeçalho de seção ([nome]), um comentário (começa com \";\") nem "
        "uma chave (nome=valor)"},
@@ -310,7 +311,7 @@ TEST(CatalogoIni, AnInstallersFileIsReadByTheSameRulesNamedAsItsRulesSay) {
 
   EXPECT_EQ(recusa("[Conta]\nSenha=um\nsenha=dois\n"),
             inicio + "linha 3 (\"senha=********\"): a chave senha aparece de novo na seção [Conta] (ela está na "
-                     "linha 2): deixe uma só. Corrija-o.");
+                     "linha 2, com outro valor): deixe uma só, a do valor certo. Corrija-o.");
   EXPECT_EQ(recusa("[Conta]\nSenha=\ndois\n"), inicio + "linha 3 (\"…\"): a linha não é um cabeçalho de seção "
                                                          "([nome]), um comentário (começa com \";\") nem uma chave "
                                                          "(nome=valor). Corrija-o.");
@@ -325,6 +326,191 @@ TEST(CatalogoIni, AnInstallersFileIsReadByTheSameRulesNamedAsItsRulesSay) {
   EXPECT_EQ(TCatalogoIni::DoArquivoIni("", regras)->SectionCount(), 0);
   regras.SemSecao = "não é um arquivo de teste";
   EXPECT_EQ(recusa("; nada\n"), inicio + "não é um arquivo de teste. Corrija-o.");
+}
+
+namespace {
+
+// The rules of a small settings file: [Conta] Nome, Senha; [Uso] Modo; Uso's Antigo is a
+// key an earlier version read.
+TRegrasArquivoIni RegrasDeTeste() {
+  TRegrasArquivoIni r;
+  r.Caminho = "/pasta/teste.conf";
+  r.Nome = "arquivo de teste";
+  r.Conselho = "Corrija-o.";
+  r.ExemploDeSecoes = "[Conta]";
+  r.Desconhecida = [](std::string_view ASecao, std::string_view AChave) -> std::string {
+    if (SameText(ASecao, "Conta")) {
+      if (AChave.empty() || SameText(AChave, "Nome") || SameText(AChave, "Senha")) return {};
+      return "a seção [Conta] tem só as chaves Nome e Senha";
+    }
+    if (SameText(ASecao, "Uso")) {
+      if (AChave.empty() || SameText(AChave, "Modo")) return {};
+      return "a seção [Uso] tem só a chave Modo";
+    }
+    return "o arquivo tem só as seções [Conta] e [Uso]";
+  };
+  r.Antiga = [](std::string_view ASecao, std::string_view AChave) -> std::string {
+    return SameText(ASecao, "Uso") && SameText(AChave, "Antigo") ? "esta versão não lê mais a chave Antigo" : "";
+  };
+  return r;
+}
+
+std::string RecusaDe(const std::string& ATexto, const TRegrasArquivoIni& ARegras = RegrasDeTeste()) {
+  return testsupport::MessageOf<EVexaDFeException>([&] { TCatalogoIni::DoArquivoIni(ATexto, ARegras); });
+}
+
+}  // namespace
+
+// The whole file is read and refused once, every faulty line listed in the file's order
+// with its number: a key written twice says which of its two lines holds a value; a section
+// written twice has its keys read as the first one's (the guide's earlier file: an empty
+// section, the same section with the values added at its end); a misspelt section or key is
+// refused naming what the file knows, the keys of a misspelt section are not looked at; a
+// key an earlier version read is told, not refused.
+TEST(CatalogoIni, EveryFaultyLineIsToldInOneRefusal) {
+  const std::string inicio = "Não foi possível usar o arquivo de teste /pasta/teste.conf: ";
+  const struct {
+    const char* nome;
+    std::string texto;
+    std::string mensagem;  // after inicio
+  } casos[] = {
+      {"a section twice, its keys empty in the first and valued in the second",
+       "[Conta]\nNome=\nSenha=\n[Uso]\nModo=A\n[Conta]\nNome=Loja\nSenha=\n",
+       "3 linhas não podem ser usadas como estão escritas:\n"
+       "- linha 6 (\"[Conta]\"): a seção [Conta] aparece de novo (ela começa na linha 1): cada seção aparece uma "
+       "vez só; junte as linhas das duas;\n"
+       "- linha 7 (\"Nome=Loja\"): a chave Nome aparece de novo na seção [Conta] (ela está na linha 2, vazia): "
+       "deixe esta, que tem o valor, e apague a da linha 2;\n"
+       "- linha 8 (\"Senha=********\"): a chave Senha aparece de novo na seção [Conta] (ela está na linha 3, também "
+       "vazia): apague uma das duas.\nCorrija-o."},
+      {"a key valued then empty, then the same value again", "[Uso]\nModo=A\nModo=\nModo=A\n",
+       "2 linhas não podem ser usadas como estão escritas:\n"
+       "- linha 3 (\"Modo=\"): a chave Modo aparece de novo na seção [Uso] (ela está na linha 2, com um valor): "
+       "apague esta, que está vazia;\n"
+       "- linha 4 (\"Modo=A\"): a chave Modo aparece de novo na seção [Uso] (ela está na linha 2, com o mesmo "
+       "valor): deixe uma só, a do valor certo.\nCorrija-o."},
+      {"a misspelt key and a misspelt section, whose keys are not looked at",
+       "[Uso]\nModa=A\n[Contas]\nNome=x\nNome=y\n[Conta]\nNome=z\n",
+       "2 linhas não podem ser usadas como estão escritas:\n"
+       "- linha 2 (\"Moda=A\"): a seção [Uso] tem só a chave Modo;\n"
+       "- linha 3 (\"[Contas]\"): o arquivo tem só as seções [Conta] e [Uso].\nCorrija-o."},
+      {"faults of every kind, one line each", "x=1\n[Uso\n[Uso]\nModo=A ; b\nsem igual\n = 2\n[ ]\n",
+       "6 linhas não podem ser usadas como estão escritas:\n"
+       "- linha 1 (\"x=1\"): a linha está antes da primeira seção ([nome]);\n"
+       "- linha 2 (\"[Uso\"): a linha começa com \"[\", mas não é um cabeçalho de seção, que termina em \"]\" e não "
+       "tem mais nada depois dele ([Conta]);\n"
+       "- linha 4 (\"Modo=A ; b\"): o valor da chave Modo da seção [Uso] tem um comentário depois dele (\"; b\"): o "
+       "\";\" só começa um comentário no começo da linha; ponha o comentário numa linha só dele, acima da chave, e "
+       "deixe nela só o valor (\"A\");\n"
+       "- linha 5 (\"sem igual\"): a linha não é um cabeçalho de seção ([nome]), um comentário (começa com \";\") "
+       "nem uma chave (nome=valor);\n"
+       "- linha 6 (\"= 2\"): falta o nome da chave antes do \"=\";\n"
+       "- linha 7 (\"[ ]\"): o cabeçalho de seção não tem nome.\nCorrija-o."},
+      {"a broken heading: the lines under it are of no section, and not told again",
+       "[Conta\nNome=x\nSenha=y\n[Uso]\nModo=A\n",
+       "linha 1 (\"[Conta\"): a linha começa com \"[\", mas não é um cabeçalho de seção, que termina em \"]\" e não "
+       "tem mais nada depois dele ([Conta]). Corrija-o."},
+      {"one fault alone, as before", "[Uso]\nModo=A\n[Contas]\n",
+       "linha 3 (\"[Contas]\"): o arquivo tem só as seções [Conta] e [Uso]. Corrija-o."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EXPECT_EQ(RecusaDe(c.texto), inicio + c.mensagem);
+  }
+
+  // A key an earlier version read: told, not refused, and not read.
+  const auto f = TCatalogoIni::DoArquivoIni("[Uso]\nModo=A\nantigo=1\n", RegrasDeTeste());
+  EXPECT_EQ(f->Avisos(), std::vector<std::string>{"linha 3 (\"antigo=1\"): esta versão não lê mais a chave Antigo"});
+  EXPECT_FALSE(f->ValueExists("Uso", "Antigo"));
+  EXPECT_TRUE(f->Falhas().empty());
+
+  // The values a caller does not take join the lines' faults, in the file's order, a line
+  // once (its first fault).
+  const auto g = TCatalogoIni::LerArquivoIni("[Uso]\nModo=X ; y\n[Conta]\nNome=Loja\nNome=Outra\n", RegrasDeTeste());
+  ASSERT_EQ(g->Falhas().size(), 2u);
+  EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] {
+              g->RecusarSeFalhas({g->FalhaDoValor("Conta", "Nome", "um nome de loja tem 5 letras"),
+                                  g->FalhaDoValor("Uso", "Modo", "Modo é A ou B")});
+            }),
+            inicio + "3 linhas não podem ser usadas como estão escritas:\n"
+                     "- linha 2 (\"Modo=X ; y\"): o valor da chave Modo da seção [Uso] tem um comentário depois dele "
+                     "(\"; y\"): o \";\" só começa um comentário no começo da linha; ponha o comentário numa linha só "
+                     "dele, acima da chave, e deixe nela só o valor (\"X\");\n"
+                     "- linha 4 (\"Nome=Loja\"): um nome de loja tem 5 letras;\n"
+                     "- linha 5 (\"Nome=Outra\"): a chave Nome aparece de novo na seção [Conta] (ela está na linha 4, "
+                     "com outro valor): deixe uma só, a do valor certo.\nCorrija-o.");
+
+  // A file of many faults lists the first 50 and counts the rest.
+  std::string muitas = "[Uso]\n";
+  for (int i = 0; i < 60; ++i) muitas += "Modo" + std::to_string(i) + "=A\n";
+  const std::string m = RecusaDe(muitas);
+  EXPECT_EQ(m.rfind(inicio + "60 linhas não podem ser usadas como estão escritas:\n- linha 2 (\"Modo0=A\")", 0), 0u)
+      << m;
+  EXPECT_NE(m.find("- linha 51 (\"Modo49=A\"): a seção [Uso] tem só a chave Modo.\n- e mais 10 linhas depois da "
+                   "linha 51, que a próxima execução lista.\nCorrija-o."),
+            std::string::npos)
+      << m;
+}
+
+// A key named like a secret (Senha, Password, Chave..., in any letters) is never quoted with
+// its value in a refusal, whatever its section says of it: in a section that has no such
+// key, in a misspelt section, before the first section, written twice, with a comment after
+// it; nor is a line that is no key but holds such a name.
+TEST(CatalogoIni, ASecretIsNeverQuotedInARefusal) {
+  TRegrasArquivoIni semTipos = RegrasDeTeste();  // every value a code: nothing is a secret by its rules
+  const struct {
+    const char* texto;
+    const char* citacao;
+  } casos[] = {
+      {"[Uso]\nSenha=segredo1\n", "\"Senha=********\""},
+      {"[Uso]\nPASSWORD=segredo1 ; x\n", "\"PASSWORD=********\""},
+      {"[Usos]\nModo=A\n[Uso]\nModo=A\n[Conta]\nsenha=a\nsenha=segredo1\n", "\"senha=********\""},
+      {"ChaveAcesso=segredo1\n[Uso]\n", "\"ChaveAcesso=********\""},
+      {"[Uso]\nSenhaBanco = segredo1\n", "\"SenhaBanco=********\""},
+      {"[Uso]\nsenha: segredo1\n", "\"…\""},
+      {"[Uso]\nclient_secret=segredo1\n", "\"client_secret=********\""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    const std::string m = RecusaDe(c.texto, semTipos);
+    EXPECT_EQ(m.find("segredo1"), std::string::npos) << m;
+    EXPECT_NE(m.find(c.citacao), std::string::npos) << m;
+  }
+  EXPECT_TRUE(NomeDeSegredo("chavePix"));
+  EXPECT_FALSE(NomeDeSegredo("UsarChave"));
+  EXPECT_FALSE(NomeDeSegredo("Modo"));
+}
+
+// An installer's file past 16 MB (a sparse one of 1 GB: a log written into it by mistake) is
+// refused at once by its size, before anything of it is read; a folder and a FIFO in its
+// place are refused without waiting; no file is no refusal.
+TEST(CatalogoIni, AnInstallersFileTooLargeIsRefusedByItsSize) {
+  testsupport::TempDir dir;
+  TRegrasArquivoIni r = RegrasDeTeste();
+  const std::string grande = (dir / "grande.conf").string();
+  {
+    testsupport::WriteFile(grande, "[Uso]\nModo=A\n");
+    std::filesystem::resize_file(grande, uint64_t{1} << 30);
+  }
+  r.Caminho = grande;
+  std::string conteudo = "antes";
+  EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { LerArquivoInstalador(grande, r, conteudo); }),
+            "Não foi possível usar o arquivo de teste " + grande +
+                ": o arquivo tem 1073741824 bytes, e um arquivo de teste tem no máximo 16777216 (16 MB). Corrija-o.");
+  EXPECT_EQ(conteudo, "antes");
+  std::filesystem::resize_file(grande, kTamanhoMaximoArquivoIni);
+  EXPECT_TRUE(LerArquivoInstalador(grande, r, conteudo));
+  EXPECT_EQ(conteudo.size(), kTamanhoMaximoArquivoIni);
+
+  r.Caminho = dir.str();
+  EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { LerArquivoInstalador(dir.str(), r, conteudo); }),
+            "Não foi possível usar o arquivo de teste " + dir.str() + ": é uma pasta, não um arquivo. Corrija-o.");
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  r.Caminho = fifo;
+  EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { LerArquivoInstalador(fifo, r, conteudo); }),
+            "Não foi possível usar o arquivo de teste " + fifo + ": não é um arquivo comum. Corrija-o.");
+  EXPECT_FALSE(LerArquivoInstalador((dir / "nao.conf").string(), r, conteudo));
 }
 
 // A section of 40,000 keys, and as many sections: every key is found with its value, in

@@ -9,6 +9,9 @@ user name token), /rlz (escaped ABRASF 2.03, no login, no client certificate),
 /ws/services/<operation> (Bauhaus: JSON over REST, see below), /api/<Op> (the Agili
 layout posted as plain "application/xml": GerarNfse, EnviarLoteRps, ConsultarLoteRps,
 ConsultarNfseRps, ConsultarNfseFaixa, CancelarNfse, in the namespace of agili_livre.xsd).
+Under /pagina-404 no service is: the server answers any request there with HTTP 404 and
+its own HTML "not found" page, nginx's (Apache's when the path holds "apache"), as a
+municipality's web server does at an address that names no service.
 The first line printed is "porta=<port>".
 
 Checks made on every request:
@@ -160,6 +163,8 @@ NS_ABRASF1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd"
 NS_CARIOCA = "http://notacarioca.rio.gov.br/"
 NS_PCRJ = "http://notacarioca.rio.gov.br/WSNacional/XSD/1/nfse_pcrj_v01.xsd"
 BAUHAUS = "/ws/services/"
+# Addresses no service is at: the web server answers with its own "not found" page.
+PAGINA_404 = "/pagina-404"
 NS_SOAP = "http://schemas.xmlsoap.org/soap/envelope/"
 NS_DSIG = "http://www.w3.org/2000/09/xmldsig#"
 
@@ -1027,7 +1032,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(dados)
 
+    def _pagina_404(self):
+        """What a web server itself answers at an address no service is at: its own "not
+        found" page, nginx's (or Apache's, under a path naming it), as HTML."""
+        tamanho = int(self.headers.get("Content-Length") or 0)
+        if tamanho:
+            self.rfile.read(tamanho)
+        self.server.municipio.diario("%s %s -> pagina 404" % (self.path.split("?")[0], self.command))
+        if "apache" in self.path:
+            pagina = ('<!DOCTYPE HTML PUBLIC "-//IETF//DTD HTML 2.0//EN">\n<html><head>\n<title>404 Not Found</title>\n'
+                      "</head><body>\n<h1>Not Found</h1>\n<p>The requested URL was not found on this server.</p>\n"
+                      "</body></html>\n")
+        else:
+            pagina = ("<html>\r\n<head><title>404 Not Found</title></head>\r\n<body>\r\n<center><h1>404 Not Found</h1>"
+                      "</center>\r\n<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n")
+        self._enviar(404, pagina, "text/html")
+
     def do_GET(self):
+        if self.path.startswith(PAGINA_404):
+            return self._pagina_404()
         if self.path.startswith(BAUHAUS):
             return self._bauhaus()
         if self.path.startswith(nacional.CAMINHO + "/"):
@@ -1129,6 +1152,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self._falha(500, "Requisicao invalida: %s" % e)
 
     def do_POST(self):
+        if self.path.startswith(PAGINA_404):
+            return self._pagina_404()
         if self.path.startswith(BAUHAUS):
             return self._bauhaus()
         if self.path.startswith(nacional.CAMINHO + "/"):

@@ -353,6 +353,38 @@ TEST(CatalogoNFSe, TheEmbeddedCatalogueCopiedIsAnInstallationsCatalogue) {
   EXPECT_EQ(copia->ReadString("5103403", "ProRecepcionar"), embutido->ReadString("5103403", "ProRecepcionar"));
 }
 
+// A misspelt section or key of an installation's catalogue is refused, with the catalogue's
+// other faults, before any municipality is looked up: an address under a key the emitter
+// does not read would be left out in silence (the operation's address then taken from
+// another key, or missing later). The message names the line and what the catalogue
+// knows; a key in other letters is the same key.
+TEST(CatalogoNFSe, AMisspeltSectionOrKeyOfTheInstallationsCatalogueIsRefused) {
+  testsupport::TempDir dir;
+  const auto file = dir / "VexaNFSeXServicos.ini";
+  testsupport::WriteFile(file, "[5103403]\nNome=Cuiaba\nProvedor=ISSNet\nPROrecepcionar=https://a/b\n"
+                               "HomRecepcionr=https://a/c\n[ISSNet]\nhomnamespace=http://x\n[ISSNett]\nX=1\n"
+                               "[PadraoNacional]\nVersao=1.01\n[5103404]\nCNPJ=1\n");
+  const std::string m = testsupport::MessageOf<EVexaDFeException>([&] { CatalogoNFSe({}, file.string()); });
+  EXPECT_EQ(m.rfind("Não foi possível usar o catálogo da instalação " + file.string() +
+                        ": 3 linhas não podem ser usadas como estão escritas:\n"
+                        "- linha 5 (\"HomRecepcionr=https://a/c\"): o emissor não lê a chave HomRecepcionr na seção "
+                        "[5103403]: as chaves de uma seção do catálogo são Nome, UF, Provedor, Versao, Params e, com Pro "
+                        "(produção) ou Hom (homologação) na frente, Recepcionar, ConsultarSituacao, ",
+                    0),
+            0u)
+      << m;
+  EXPECT_NE(m.find(", ObterDANFSE, LinkURL, NameSpace, XMLNameSpace e SoapAction (confira como ela se escreve, ou "
+                   "apague a linha);\n- linha 8 (\"[ISSNett]\"): o emissor não lê a seção [ISSNett]: uma seção do "
+                   "catálogo é a de um município, pelo código IBGE dele ([5103403]), ou a de um provedor, pelo nome "
+                   "dele ([ISSNet], [PadraoNacional]) (confira como ela se escreve, ou apague a seção e as linhas "
+                   "dela);\n- linha 13 (\"CNPJ=1\"): o emissor não lê a chave CNPJ na seção [5103404]"),
+            std::string::npos)
+      << m;
+  EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { TextoCatalogoNFSe("", file.string()); }), m);
+  EXPECT_EQ(ChaveDesconhecidaDoCatalogo("5103403", "proConsultarNFSeRps"), "");
+  EXPECT_EQ(ChaveDesconhecidaDoCatalogo("PadraoNacional", ""), "");
+}
+
 TEST(CatalogoNFSe, EmbeddedCatalogue) {
   auto c = TCatalogoNFSe::Obter(FindResource(kCatalogoNFSeResourceName));
   int municipios = 0;

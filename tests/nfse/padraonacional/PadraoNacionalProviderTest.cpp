@@ -885,8 +885,8 @@ TEST(PadraoNacionalProvider, AnswersThatSayNothingOfTheDPSNameWhatCameBack) {
        {{"X999", "Erro de Conexão: erro no servidor (HTTP 500)", ""}}},
       {"access refused, a page", 403, "<!DOCTYPE html><html><head><title>403 Forbidden</title></head></html>",
        {{"X999", "Erro de Conexão: acesso recusado pelo servidor (HTTP 403)", ""}}},
-      {"not found, a text", 404, "Not Found",
-       {{"X999", "Erro de Conexão: pedido recusado pelo servidor (HTTP 404)", ""}}},
+      {"a request refused, a text", 405, "Method Not Allowed",
+       {{"X999", "Erro de Conexão: pedido recusado pelo servidor (HTTP 405)", ""}}},
       // A page or a text where the service answers JSON names its status too (a proxy's
       // or a portal's page under a success status, a redirection not followed).
       {"a page under 200", 200, "<html><body>Bad Gateway</body></html>",
@@ -914,6 +914,31 @@ TEST(PadraoNacionalProvider, AnswersThatSayNothingOfTheDPSNameWhatCameBack) {
     EXPECT_EQ(Itens(r.Erros()), k.Erros);
     EXPECT_FALSE(r.Sucesso);
     EXPECT_EQ(r.StatusHttp, k.Status);
+  }
+}
+
+// A 404 to the emission (a POST, which names nothing that could be missing) comes from no
+// service at the catalogue's address, whatever came with it (a text, the service's JSON
+// message of a path it does not serve, a page): the address error, naming the catalogue's
+// key, section and line, nothing received by a service.
+TEST(PadraoNacionalProvider, A404ToTheEmissionNamesTheCatalogueKey) {
+  for (const char* corpo : {"Not Found", R"({"erros":[{"codigo":"E404","descricao":"Recurso inexistente"}]})",
+                            "<html><body>Not Found</body></html>"}) {
+    SCOPED_TRACE(corpo);
+    CenarioNacional s;
+    s.Nota();
+    s.http->Responder(404, corpo);
+    const TNFSeEmiteResponse& r = s.Emitir();
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_TRUE(r.EnderecoSemServico);
+    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
+    const std::string& d = r.Erros().Items(0).Descricao;
+    EXPECT_EQ(d.rfind("O endereço https://sefin.homologacao.nacional.teste/SefinNacional/nfse não é de um serviço da "
+                      "prefeitura: ela respondeu HTTP 404",
+                      0),
+              0u)
+        << d;
+    EXPECT_NE(d.find("O endereço vem da chave HomRecepcionar da seção [PadraoNacional], linha "), std::string::npos) << d;
   }
 }
 
