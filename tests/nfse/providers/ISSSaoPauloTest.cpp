@@ -422,9 +422,13 @@ TEST_F(ISSSaoPaulo, ReaderIssuedInvoice) {
   EXPECT_EQ(n.Servico.Discriminacao, "Linha 1\r\nLinha 2");
   const auto& v = n.Servico.Valores;
   EXPECT_DOUBLE_EQ(v.Aliquota, 5);
-  EXPECT_DOUBLE_EQ(v.BaseCalculo, 20500);
+  // The base lowered by the deductions; the net amount by the withholdings, the ISS
+  // withheld included, not by the deductions.
+  EXPECT_DOUBLE_EQ(v.ValorDeducoes, 5000);
+  EXPECT_DOUBLE_EQ(v.BaseCalculo, 20500 - 5000);
   EXPECT_DOUBLE_EQ(v.RetencoesFederais, 150);
-  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 20500 - 150);
+  EXPECT_DOUBLE_EQ(v.ValorIssRetido, 1025);
+  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 20500 - 150 - 1025);
   EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 20500);
   EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorIss, 1025);
   EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorLiquidoNfse, v.ValorLiquidoNfse);
