@@ -69,6 +69,7 @@ bool TNFSeR_ABRASFv2::LerDocumento(const TVexaXmlNode* root) {
   NFSe->Clear();
   LiquidoDeclarado = false;
   FDeclaradosNfse.clear();
+  FValoresNfse = nullptr;
   NFSe->tpXML = tpXML;
   return tpXML == txmlNFSe ? LerXmlNfse(root) : LerXmlRps(root);
 }
@@ -162,6 +163,7 @@ void TNFSeR_ABRASFv2::LerValoresNfse(const TVexaXmlNode* ANode) {
 
   // What the NFS-e states here stands, a 0 included: the service group (the RPS's
   // declaration) gives only what it leaves unstated (LerValores).
+  FValoresNfse = no;
   for (const char* tag : {"BaseCalculo", "Aliquota", "ValorIss", "AliquotaIr", "AliquotaInss", "AliquotaPis",
                           "AliquotaCofins", "AliquotaCsll", "AliquotaCpp", "ValorIr", "ValorInss", "ValorPis",
                           "ValorCofins", "ValorCsll", "ValorCpp"})
@@ -248,12 +250,16 @@ void TNFSeR_ABRASFv2::LerValores(const TVexaXmlNode* ANode) {
   auto& prov = *FPAOwner();
   bool ok;
   // Rows ValoresNfse states (a 0 included) keep what it gave; the others are the service
-  // group's. An element of ValoresNfse left empty or holding a text that is no number is
-  // told with the amount taken from here (another fact: the RPS's declaration).
+  // group's (the RPS's declaration, another fact): an element of ValoresNfse left empty or
+  // holding a text that is no number is told with the amount taken from here.
   auto seZero = [&](double& alvo, const char* tag, TVexaTipoCampo tipo = tcDe2) {
     if (DeclaradoNaNfse(tag)) return;
     alvo = LerDec(no, tag, tipo);
-    ValorTomadoDeOutroElemento("ValoresNfse", tag, std::string("Valores/") + tag, alvo, tipo);
+    const std::string outro = std::string("Valores/") + tag;
+    if (alvo != 0 && Filho(FValoresNfse, tag) && !TemValor(FValoresNfse, tag))
+      AlertarValorTomado(FValoresNfse, tag, "", outro, alvo, tipo);
+    else
+      ValorTomadoDeOutroElemento("ValoresNfse", tag, outro, alvo, tipo);
   };
   auto simNao = [&](const char* tag) { return prov.StrToSimNao(ok, LerStr(no, tag)); };
 

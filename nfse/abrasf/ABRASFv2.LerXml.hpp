@@ -158,6 +158,8 @@ private:
   TLeitorIniABRASF LeitorIni(const TMemIniFile& AINIRec);
   // The amounts ValoresNfse of the NFS-e read states (DeclaradoNaNfse).
   std::vector<std::string_view> FDeclaradosNfse;
+  // The ValoresNfse group of the NFS-e read (nullptr: none), while it is read.
+  const TVexaXmlNode* FValoresNfse = nullptr;
 };
 
 }  // namespace vexa

@@ -178,6 +178,8 @@ void TNFSeRClass::AlertarValorIlegivel(const TVexaXmlNode* ANode, std::string_vi
 
 namespace {
 
+constexpr std::string_view kValorCalculado = "Valor calculado em ";
+
 std::string ValorBr(double AValor, TVexaTipoCampo Tipo) {
   return FormatFloatBr(AValor, FloatMask(static_cast<int16_t>(CasasDecimais(Tipo))));
 }
@@ -243,7 +245,7 @@ void TNFSeRClass::TotalizarValores(TValores& v, bool ALiquidoDeclarado) {
 
 void TNFSeRClass::AlertarValorCalculado(std::string_view ACampo, double AValor, std::string_view AComo) {
   if (tpXML != txmlNFSe) return;
-  std::string linha = "Valor calculado em " + std::string(ACampo);
+  std::string linha = std::string(kValorCalculado) + std::string(ACampo);
   const size_t posicao = linha.size();
   linha += ": " + ValorBr(AValor, tcDe2) + " (" + std::string(AComo) + ")";
   // Computed again (a list of services read entry by entry): one alert, the last amount.
@@ -262,6 +264,10 @@ bool AlertaDeValorIlegivel(std::string_view ADescricao, std::string_view ANome, 
   if (ADescricao.substr(0, kInicio.size()) != kInicio || ANome.empty() || ANumero.empty()) return false;
   const std::string trecho = "/" + std::string(ANome) + " da NFS-e " + std::string(ANumero) + ": \"";
   return ADescricao.find(trecho, kInicio.size()) != std::string_view::npos;
+}
+
+bool AlertaDeValorCalculado(std::string_view ADescricao) {
+  return ADescricao.substr(0, kValorCalculado.size()) == kValorCalculado;
 }
 
 void TNFSeRClass::ValorTomadoDeOutroElemento(std::string_view AElemento, std::string_view Nome) {

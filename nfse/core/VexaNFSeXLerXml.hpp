@@ -226,7 +226,6 @@ public:
   // The texts AComo of the formulas above.
   static constexpr std::string_view kComoLiquido = "serviços menos retenções e descontos";
   static constexpr std::string_view kComoBase = "serviços menos deduções e desconto incondicionado";
-  static constexpr std::string_view kComoIss = "base de cálculo vezes alíquota";
   // The alert of an amount stated in ATexto, which is no number, in the element AElemento
   // (a name, "Valores") of a document that is no XML (a JSON member): as
   // AlertarValorIlegivel, "(lido como 0)".
@@ -483,5 +482,8 @@ private:
 // its child ANome (local name, "ValorServicos") states in a text that is no number
 // (TNFSeRClass::AlertarValorTomado), whatever the invoice then holds in its place.
 bool AlertaDeValorIlegivel(std::string_view ADescricao, std::string_view ANome, std::string_view ANumero);
+// Whether ADescricao is the alert of an amount a reader computed for want of it in the
+// document (TNFSeRClass::AlertarValorCalculado).
+bool AlertaDeValorCalculado(std::string_view ADescricao);
 
 }  // namespace vexa

@@ -101,7 +101,12 @@ void TNFSeR_SigISSWeb::LerComum(const TVexaXmlNode* ANode) {
       {"bc_irrf", "aliq_irrf", "valor_irrf", &TValores::AliquotaIr, &TValores::ValorIr},
       {"bc_inss", "aliq_inss", "valor_inss", &TValores::AliquotaInss, &TValores::ValorInss},
   };
+  // The note's base: the first of the bases that states one (the writer writes the note's
+  // in each), not the last (the INSS base, 0 on most notes). An NFS-e's is computed
+  // (LerXmlNfse).
+  v.BaseCalculo = 0;
   for (const auto& r : federais) {
+    if (v.BaseCalculo == 0) v.BaseCalculo = LerDec(ANode, r.bc);
     v.*r.aliquota = LerDec(ANode, r.aliq);
     v.*r.montante = LerDec(ANode, r.valor);
   }
@@ -141,9 +146,9 @@ void TNFSeR_SigISSWeb::LerXmlNfse(const TVexaXmlNode* ANode) {
   f.NaturezaOperacao =
       v.IssRetido == stRetidoForaMunicipio || v.IssRetido == stDevidoForaMunicipioNaoRetido ? no2 : no1;
   v.ValorIssRetido = v.IssRetido == stRetencao ? v.ValorIss : 0;
-  // The NFS-e states no base of the ISS: computed, and told. Its valor_servico (the
-  // amount of the service net of withholdings) stands, a 0 included; computed only when
-  // it is not stated.
+  // The NFS-e states no base of the ISS (its bases are the federal taxes'): computed, and
+  // told. Its valor_servico (the amount of the service net of withholdings) stands, a 0
+  // included; computed only when it is not stated.
   v.BaseCalculo = BaseCalculada(v);
   AlertarValorCalculado("BaseCalculo", v.BaseCalculo, kComoBase);
   TotalizarValores(v, ValorDeclarado(ANode, "valor_servico"));
@@ -156,8 +161,6 @@ void TNFSeR_SigISSWeb::LerXmlNfse(const TVexaXmlNode* ANode) {
 
 void TNFSeR_SigISSWeb::LerXmlRps(const TVexaXmlNode* ANode) {
   LerComum(ANode);
-  // The RPS carries the note's base in each federal base (as the writer writes it).
-  NFSe->Servico.Valores.BaseCalculo = LerDec(ANode, "bc_pis");
   NFSe->Servico.xPais = LerStr(ANode, "pais_local_prest");
   LerDadosObra(ANode);
   LerDadosIntermediario(ANode);

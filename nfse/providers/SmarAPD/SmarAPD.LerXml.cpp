@@ -219,8 +219,8 @@ bool TNFSeR_SmarAPD::LerXmlNfse(TVexaXmlNode* ANode) {
   AlertarValorCalculado("ValorServicos", v.ValorServicos, "soma dos itens");
   v.BaseCalculo = BaseCalculada(v);
   AlertarValorCalculado("BaseCalculo", v.BaseCalculo, kComoBase);
-  v.ValorIss = v.BaseCalculo * v.Aliquota / 100;
-  AlertarValorCalculado("ValorIss", v.ValorIss, kComoIss);
+  v.ValorIss = v.ValorServicos * v.Aliquota / 100;
+  AlertarValorCalculado("ValorIss", v.ValorIss, "serviços vezes alíquota");
   TotalizarValores(v, false);
   LerCampoLink();
   return true;
