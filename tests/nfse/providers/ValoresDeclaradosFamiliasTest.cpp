@@ -2,19 +2,16 @@
 // included: no reader replaces it by another element's amount or by one it computes. An
 // amount the layout does not state is computed by the document's own formula and told;
 // the net amount is the services less the withholdings (a deduction lowers the base, not
-// the amount paid). One row per document made to a family's layout, and the real answer of
-// the São Paulo service.
+// the amount paid). One row per document made to a family's layout (the real answer of the
+// São Paulo service: ISSSaoPauloTest).
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "FamiliasTesteSupport.hpp"
-#include "TestSupport.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXLerXml.hpp"
 #include "VexaNFSeXProviderBase.hpp"
-#include "VexaNFSeXXmlFilhos.hpp"
-#include "VexaXmlDocument.hpp"
 
 namespace vexa::teste {
 namespace {
@@ -194,31 +191,6 @@ TEST(ValoresDeclaradosFamilias, EachAmountIsItsElementsAndWhatIsComputedIsTold) 
     ASSERT_EQ(k.Campos.size(), k.Valores.size());
     for (size_t i = 0; i < k.Campos.size(); ++i) EXPECT_DOUBLE_EQ(k.Campos[i].second(n), k.Valores[i]) << k.Campos[i].first;
     EXPECT_EQ(r.Alertas, k.Alertas);
-  }
-}
-
-// The real answer of the São Paulo service: two NFS-e of 20,500 and 20,501 with
-// deductions of 5,000, federal withholdings of 50 and no ISS withheld.
-TEST(ValoresDeclaradosFamilias, RealSaoPauloAnswerKeepsTheDeductions) {
-  const std::string rel = "samples/paulistana_sp/test_fixtures/RetornoConsulta.xml";
-  QV_REQUIRE_SHARED(rel);
-  TVexaXmlDocument d;
-  d.LoadFromXml(testsupport::ReadFile(testsupport::SharedDir() / rel));
-  const auto notas = Filhos(d.Root(), "NFe");
-  ASSERT_EQ(notas.size(), 2u);
-  const double servicos[] = {20500, 20501};
-  for (size_t i = 0; i < notas.size(); ++i) {
-    SCOPED_TRACE(i);
-    TNFSe n;
-    Ler("ISSSaoPaulo", "", notas[i]->OuterXml(), n);
-    const auto& v = n.Servico.Valores;
-    EXPECT_DOUBLE_EQ(v.ValorServicos, servicos[i]);
-    EXPECT_DOUBLE_EQ(v.ValorDeducoes, 5000);
-    EXPECT_DOUBLE_EQ(v.BaseCalculo, servicos[i] - 5000);
-    EXPECT_DOUBLE_EQ(v.RetencoesFederais, 50);
-    EXPECT_DOUBLE_EQ(v.ValorIssRetido, 0);
-    EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, servicos[i] - 50);
-    EXPECT_DOUBLE_EQ(n.ValorCredito, 139.5);
   }
 }
 
