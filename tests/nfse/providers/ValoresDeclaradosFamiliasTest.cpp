@@ -186,7 +186,10 @@ Leitura Ler(const char* AProvedor, const char* AVersao, const std::string& ADocu
 TEST(ValoresDeclaradosFamilias, EachAmountIsItsElementsAndWhatIsComputedIsTold) {
   for (const Caso& k : Casos()) {
     SCOPED_TRACE(k.Nome);
+    // Read into the note that was sent, as an answer is: what the NFS-e states replaces
+    // what the note held, a 0 included.
     TNFSe n;
+    n.Servico.Valores.ValorLiquidoNfse = 1;
     const Leitura r = Ler(k.Provedor, k.Versao, k.Documento, n);
     ASSERT_EQ(k.Campos.size(), k.Valores.size());
     for (size_t i = 0; i < k.Campos.size(); ++i) EXPECT_DOUBLE_EQ(k.Campos[i].second(n), k.Valores[i]) << k.Campos[i].first;
