@@ -1,5 +1,7 @@
 #include "ABRASFv2.LerXml.hpp"
 
+#include <algorithm>
+
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXParametros.hpp"
@@ -23,7 +25,7 @@ std::string TNFSeR_ABRASFv2::LerCpfCnpj(const TVexaXmlNode* ANode) const {
   return r;
 }
 
-void TNFSeR_ABRASFv2::CalcularRetencoes(TValores& v, bool MoverIssRetido) const {
+void TNFSeR_ABRASFv2::CalcularRetencoes(TValores& v, bool MoverIssRetido) {
   // Retained ISS is owed by the taker: in an NFS-e it leaves ValorIss.
   if (v.IssRetido == stRetencao) {
     v.ValorIssRetido = v.ValorIss;
@@ -31,10 +33,10 @@ void TNFSeR_ABRASFv2::CalcularRetencoes(TValores& v, bool MoverIssRetido) const 
   } else {
     v.ValorIssRetido = 0;
   }
-  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll + v.ValorCpp;
-  if (!LiquidoDeclarado)
-    v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
-                         v.DescontoIncondicionado - v.DescontoCondicionado;
+  const double total = v.ValorTotalNotaFiscal;
+  TotalizarValores(v, LiquidoDeclarado);
+  // The callers give the total of the note by their own rows.
+  v.ValorTotalNotaFiscal = total;
 }
 
 void TNFSeR_ABRASFv2::LerEnderecoComum(const TVexaXmlNode* no, TEndereco& e, std::string& xUF) {
@@ -59,9 +61,15 @@ void TNFSeR_ABRASFv2::PrepararLeitura(bool ATexto) {
   LerParamsTabIni(true);
 }
 
+bool TNFSeR_ABRASFv2::DeclaradoNaNfse(std::string_view ANome) const {
+  return std::find(FDeclaradosNfse.begin(), FDeclaradosNfse.end(), ANome) != FDeclaradosNfse.end();
+}
+
 bool TNFSeR_ABRASFv2::LerDocumento(const TVexaXmlNode* root) {
   NFSe->Clear();
   LiquidoDeclarado = false;
+  FDeclaradosNfse.clear();
+  FValoresNfse = nullptr;
   NFSe->tpXML = tpXML;
   return tpXML == txmlNFSe ? LerXmlNfse(root) : LerXmlRps(root);
 }
@@ -153,6 +161,13 @@ void TNFSeR_ABRASFv2::LerValoresNfse(const TVexaXmlNode* ANode) {
   auto& vn = NFSe->ValoresNfse;
   auto& v = NFSe->Servico.Valores;
 
+  // What the NFS-e states here stands, a 0 included: the service group (the RPS's
+  // declaration) gives only what it leaves unstated (LerValores).
+  FValoresNfse = no;
+  for (const char* tag : {"BaseCalculo", "Aliquota", "ValorIss", "AliquotaIr", "AliquotaInss", "AliquotaPis",
+                          "AliquotaCofins", "AliquotaCsll", "AliquotaCpp", "ValorIr", "ValorInss", "ValorPis",
+                          "ValorCofins", "ValorCsll", "ValorCpp"})
+    if (ValorDeclarado(no, tag)) FDeclaradosNfse.push_back(tag);
   vn.BaseCalculo = LerDec(no, "BaseCalculo");
   vn.Aliquota = NormatizarAliquota(LerDec(no, "Aliquota", tcDe4));
   vn.ValorIss = LerDec(no, "ValorIss");
@@ -234,13 +249,17 @@ void TNFSeR_ABRASFv2::LerValores(const TVexaXmlNode* ANode) {
   auto& v = NFSe->Servico.Valores;
   auto& prov = *FPAOwner();
   bool ok;
-  // Rows read only while the target is still 0 keep what ValoresNfse already gave; an
-  // amount such a row gives is ValoresNfse's too, which then lost none to a text that is
-  // no number.
+  // Rows ValoresNfse states (a 0 included) keep what it gave; the others are the service
+  // group's (the RPS's declaration, another fact): an element of ValoresNfse left empty or
+  // holding a text that is no number is told with the amount taken from here.
   auto seZero = [&](double& alvo, const char* tag, TVexaTipoCampo tipo = tcDe2) {
-    if (alvo != 0) return;
+    if (DeclaradoNaNfse(tag)) return;
     alvo = LerDec(no, tag, tipo);
-    if (alvo != 0) ValorTomadoDeOutroElemento("ValoresNfse", tag);
+    const std::string outro = std::string("Valores/") + tag;
+    if (alvo != 0 && Filho(FValoresNfse, tag) && !TemValor(FValoresNfse, tag))
+      AlertarValorTomado(FValoresNfse, tag, "", outro, alvo, tipo);
+    else
+      ValorTomadoDeOutroElemento("ValoresNfse", tag, outro, alvo, tipo);
   };
   auto simNao = [&](const char* tag) { return prov.StrToSimNao(ok, LerStr(no, tag)); };
 
@@ -273,14 +292,13 @@ void TNFSeR_ABRASFv2::LerValores(const TVexaXmlNode* ANode) {
   v.ValorTotalTributos = LerDec(no, "ValorTotTributos");
 
   auto& vn = NFSe->ValoresNfse;
-  if (vn.BaseCalculo == 0) {
-    v.BaseCalculo = LerDec(no, "BaseCalculo");
+  if (!DeclaradoNaNfse("BaseCalculo")) {
+    seZero(v.BaseCalculo, "BaseCalculo");
     vn.BaseCalculo = v.BaseCalculo;
-    if (vn.BaseCalculo != 0) ValorTomadoDeOutroElemento("ValoresNfse", "BaseCalculo");
   }
-  if (vn.ValorIss == 0) vn.ValorIss = v.ValorIss;
+  if (!DeclaradoNaNfse("ValorIss")) vn.ValorIss = v.ValorIss;
   // The service's rate only: ValoresNfse's stays as it read.
-  if (v.Aliquota == 0) v.Aliquota = LerDec(no, "Aliquota", tcDe4);
+  if (!DeclaradoNaNfse("Aliquota")) v.Aliquota = LerDec(no, "Aliquota", tcDe4);
   v.Aliquota = NormatizarAliquota(v.Aliquota);
   if (!LiquidoDeclarado && TemValor(no, "ValorLiquidoNfse")) {
     v.ValorLiquidoNfse = LerDec(no, "ValorLiquidoNfse");
@@ -290,7 +308,7 @@ void TNFSeR_ABRASFv2::LerValores(const TVexaXmlNode* ANode) {
   v.DescontoCondicionado = LerDec(no, "DescontoCondicionado");
   v.DescontoIncondicionado = LerDec(no, "DescontoIncondicionado");
   if (v.IssRetido == stNenhum) v.IssRetido = prov.StrToSituacaoTributaria(ok, LerStr(no, "IssRetido"));
-  seZero(v.ValorTaxaTurismo, "ValorTTS");
+  if (v.ValorTaxaTurismo == 0) v.ValorTaxaTurismo = LerDec(no, "ValorTTS");
 }
 
 void TNFSeR_ABRASFv2::LerListaServicos(const TVexaXmlNode* ANode) { LerServicos(Filho(ANode, "ListaServicos")); }

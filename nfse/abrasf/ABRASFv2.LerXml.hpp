@@ -11,6 +11,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "VexaNFSeXLerXml.hpp"
 
@@ -144,7 +146,9 @@ protected:
   // an NFS-e; an RPS keeps the ISS it declares), the federal retentions summed and the
   // net amount derived when the document does not state one (LiquidoDeclarado): what
   // the municipality issued stands.
-  void CalcularRetencoes(TValores& v, bool MoverIssRetido) const;
+  void CalcularRetencoes(TValores& v, bool MoverIssRetido);
+  // Whether ValoresNfse of the NFS-e read states the amount ANome (a number, 0 included).
+  bool DeclaradoNaNfse(std::string_view ANome) const;
   // The fields every address group shares, with the municipality's name from the
   // catalogue (its state in xUF).
   void LerEnderecoComum(const TVexaXmlNode* no, TEndereco& e, std::string& xUF);
@@ -152,6 +156,10 @@ protected:
 
 private:
   TLeitorIniABRASF LeitorIni(const TMemIniFile& AINIRec);
+  // The amounts ValoresNfse of the NFS-e read states (DeclaradoNaNfse).
+  std::vector<std::string_view> FDeclaradosNfse;
+  // The ValoresNfse group of the NFS-e read (nullptr: none), while it is read.
+  const TVexaXmlNode* FValoresNfse = nullptr;
 };
 
 }  // namespace vexa

@@ -92,30 +92,47 @@ void TNFSeRJson::LerValores(TVexaJSONObject& ANota) {
   if (!valores) return;
   TNFSe& n = Nota();
   TValores& v = n.Servico.Valores;
-  v.ValorServicos = valores->GetAsFloat("ValorServicos");
-  v.ValorDeducoes = valores->GetAsFloat("ValorDeducoes");
-  v.ValorPis = valores->GetAsFloat("ValorPis");
-  v.ValorCofins = valores->GetAsFloat("ValorCofins");
-  v.ValorInss = valores->GetAsFloat("ValorInss");
-  v.ValorIr = valores->GetAsFloat("ValorIr");
-  v.ValorCsll = valores->GetAsFloat("ValorCsll");
-  v.OutrasRetencoes = valores->GetAsFloat("OutrasRetencoes");
-  v.DescontoIncondicionado = valores->GetAsFloat("DescontoIncondicionado");
-  v.DescontoCondicionado = valores->GetAsFloat("DescontoCondicionado");
-  v.BaseCalculo = valores->GetAsFloat("BaseCalculo");
-  v.Aliquota = valores->GetAsFloat("Aliquota");
-  v.ValorIss = valores->GetAsFloat("ValorIss");
-  v.ValorTotalTributos = valores->GetAsFloat("ValorTotalTributos");
-  n.ValorCredito = valores->GetAsFloat("ValorCredito");
+  // An amount whose member is no number (a text that states none, an object) reads as 0
+  // and is told, naming the member; the rest of the note is read. A text of blanks
+  // states nothing and reads 0.
+  auto valor = [&](std::string_view Nome) -> double {
+    try {
+      return valores->GetAsFloat(Nome);
+    } catch (const std::exception&) {
+      std::string texto;
+      try {
+        texto = valores->GetAsString(Nome);
+      } catch (const std::exception&) {
+        texto = "(não é um número)";
+      }
+      if (!Trim(texto).empty()) AlertarValorIlegivel("Valores", Nome, texto);
+      return 0;
+    }
+  };
+  v.ValorServicos = valor("ValorServicos");
+  v.ValorDeducoes = valor("ValorDeducoes");
+  v.ValorPis = valor("ValorPis");
+  v.ValorCofins = valor("ValorCofins");
+  v.ValorInss = valor("ValorInss");
+  v.ValorIr = valor("ValorIr");
+  v.ValorCsll = valor("ValorCsll");
+  v.OutrasRetencoes = valor("OutrasRetencoes");
+  v.DescontoIncondicionado = valor("DescontoIncondicionado");
+  v.DescontoCondicionado = valor("DescontoCondicionado");
+  v.BaseCalculo = valor("BaseCalculo");
+  v.Aliquota = valor("Aliquota");
+  v.ValorIss = valor("ValorIss");
+  v.ValorTotalTributos = valor("ValorTotalTributos");
+  n.ValorCredito = valor("ValorCredito");
   // The withholding is a member of the note, beside its amounts.
   v.IssRetido = ANota.GetAsString("IssRetido") == "N" ? stNormal : stRetencao;
-  DerivarTotais(v);
+  // The note states no net amount: computed, and told for an NFS-e.
+  TotalizarValores(v, false);
 }
 
 void TNFSeRJson::DerivarTotais(TValores& v) {
-  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-  v.ValorLiquidoNfse = v.ValorServicos - (v.RetencoesFederais + v.ValorDeducoes + v.DescontoCondicionado +
-                                          v.DescontoIncondicionado + v.ValorIssRetido);
+  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll + v.ValorCpp;
+  v.ValorLiquidoNfse = LiquidoCalculado(v);
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
 }
 

@@ -77,8 +77,8 @@ public:
   // Texto with every occurrence of the provider's line-break text turned into CR LF,
   // the text found with or without case as the options say.
   std::string QuebrasDoTexto(const std::string& Texto) const;
-  // RetencoesFederais, ValorLiquidoNfse and ValorTotalNotaFiscal from the amounts read
-  // (ValorIssRetido as the invoice holds it).
+  // RetencoesFederais, ValorLiquidoNfse (LiquidoCalculado) and ValorTotalNotaFiscal from
+  // the amounts read (ValorIssRetido as the invoice holds it).
   static void DerivarTotais(TValores& V);
 
 private:

@@ -176,16 +176,87 @@ void TNFSeRClass::AlertarValorIlegivel(const TVexaXmlNode* ANode, std::string_vi
   AlertarValorTomado(ANode, Nome, ATexto, {}, 0, tcDe2);
 }
 
+namespace {
+
+constexpr std::string_view kValorCalculado = "Valor calculado em ";
+
+std::string ValorBr(double AValor, TVexaTipoCampo Tipo) {
+  return FormatFloatBr(AValor, FloatMask(static_cast<int16_t>(CasasDecimais(Tipo))));
+}
+
+// What an alert of an unreadable amount says the invoice holds in its place.
+std::string ValorEmLugar(std::string_view AOutro, double AValor, TVexaTipoCampo Tipo) {
+  return AValor == 0 ? std::string("lido como 0") : "tomado de " + std::string(AOutro) + ": " + ValorBr(AValor, Tipo);
+}
+
+}  // namespace
+
 void TNFSeRClass::AlertarValorTomado(const TVexaXmlNode* ANode, std::string_view Nome, const std::string& ATexto,
                                      std::string_view AOutro, double AValor, TVexaTipoCampo Tipo) {
-  std::string elemento = ANode->LocalName();
-  std::string linha = "Valor ilegível em " + elemento + "/" + std::string(Nome);
+  AlertarValor(ANode->LocalName(), Nome, ATexto, ValorEmLugar(AOutro, AValor, Tipo), AValor == 0);
+}
+
+void TNFSeRClass::AlertarValorIlegivel(std::string_view AElemento, std::string_view Nome, const std::string& ATexto) {
+  AlertarValor(std::string(AElemento), Nome, ATexto, ValorEmLugar({}, 0, tcDe2), true);
+}
+
+void TNFSeRClass::AlertarValor(std::string AElemento, std::string_view Nome, const std::string& ATexto,
+                               const std::string& ALido, bool ALidoComoZero) {
+  std::string linha = "Valor ilegível em " + AElemento + "/" + std::string(Nome);
   FValoresIlegiveis.push_back(
-      {ListaDeAlertas.size(), linha.size(), std::move(elemento), std::string(Nome), ATexto, AValor == 0});
-  const std::string lido = AValor == 0 ? std::string("lido como 0")
-                                       : "tomado de " + std::string(AOutro) + ": " +
-                                             FormatFloatBr(AValor, FloatMask(static_cast<int16_t>(CasasDecimais(Tipo))));
-  ListaDeAlertas.push_back(std::move(linha) + ": \"" + ATexto + "\" (" + lido + ")");
+      {ListaDeAlertas.size(), linha.size(), std::move(AElemento), std::string(Nome), ATexto, ALidoComoZero});
+  ListaDeAlertas.push_back(std::move(linha) + ": \"" + ATexto + "\" (" + ALido + ")");
+}
+
+void TNFSeRClass::ValorTomadoDeOutroElemento(std::string_view AElemento, std::string_view Nome,
+                                             std::string_view AOutro, double AValor, TVexaTipoCampo Tipo) {
+  for (auto it = FValoresIlegiveis.rbegin(); it != FValoresIlegiveis.rend(); ++it)
+    if (!it->Tomado && it->Elemento == AElemento && it->Nome == Nome) {
+      if (AValor == 0 || it->Linha >= ListaDeAlertas.size()) return;
+      it->LidoComoZero = false;
+      ListaDeAlertas[it->Linha] = ListaDeAlertas[it->Linha].substr(0, it->Posicao) + ": \"" + it->Texto + "\" (" +
+                                  ValorEmLugar(AOutro, AValor, Tipo) + ")";
+      return;
+    }
+}
+
+bool TNFSeRClass::ValorDeclarado(const TVexaXmlNode* ANode, std::string_view Nome) {
+  std::string ilegivel;
+  vexa::LerDec(ANode, Nome, tcDe4, &ilegivel);
+  return ilegivel.empty() && TemValor(ANode, Nome);
+}
+
+double TNFSeRClass::LiquidoCalculado(const TValores& v) {
+  return v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido - v.DescontoIncondicionado -
+         v.DescontoCondicionado;
+}
+
+double TNFSeRClass::BaseCalculada(const TValores& v) {
+  return v.ValorServicos - v.ValorDeducoes - v.DescontoIncondicionado;
+}
+
+void TNFSeRClass::TotalizarValores(TValores& v, bool ALiquidoDeclarado) {
+  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll + v.ValorCpp;
+  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  if (ALiquidoDeclarado) return;
+  v.ValorLiquidoNfse = LiquidoCalculado(v);
+  AlertarValorCalculado("ValorLiquidoNfse", v.ValorLiquidoNfse, kComoLiquido);
+}
+
+void TNFSeRClass::AlertarValorCalculado(std::string_view ACampo, double AValor, std::string_view AComo) {
+  if (tpXML != txmlNFSe) return;
+  std::string linha = std::string(kValorCalculado) + std::string(ACampo);
+  const size_t posicao = linha.size();
+  linha += ": " + ValorBr(AValor, tcDe2) + " (" + std::string(AComo) + ")";
+  // Computed again (a list of services read entry by entry): one alert, the last amount.
+  for (const TValorIlegivel& a : FValoresIlegiveis)
+    if (a.Elemento.empty() && a.Nome == ACampo && a.Linha < ListaDeAlertas.size()) {
+      ListaDeAlertas[a.Linha] = std::move(linha);
+      return;
+    }
+  // Named by its NFS-e once the document is read, as the alerts of unreadable amounts.
+  FValoresIlegiveis.push_back({ListaDeAlertas.size(), posicao, {}, std::string(ACampo), {}, false});
+  ListaDeAlertas.push_back(std::move(linha));
 }
 
 bool AlertaDeValorIlegivel(std::string_view ADescricao, std::string_view ANome, std::string_view ANumero) {
@@ -193,6 +264,10 @@ bool AlertaDeValorIlegivel(std::string_view ADescricao, std::string_view ANome, 
   if (ADescricao.substr(0, kInicio.size()) != kInicio || ANome.empty() || ANumero.empty()) return false;
   const std::string trecho = "/" + std::string(ANome) + " da NFS-e " + std::string(ANumero) + ": \"";
   return ADescricao.find(trecho, kInicio.size()) != std::string_view::npos;
+}
+
+bool AlertaDeValorCalculado(std::string_view ADescricao) {
+  return ADescricao.substr(0, kValorCalculado.size()) == kValorCalculado;
 }
 
 void TNFSeRClass::ValorTomadoDeOutroElemento(std::string_view AElemento, std::string_view Nome) {

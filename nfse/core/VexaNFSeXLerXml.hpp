@@ -195,6 +195,42 @@ public:
   // The reader took the amount that AElemento/Nome (local names) left at 0 from another
   // element, read later: the alert of its unreadable text, if any, is dropped.
   void ValorTomadoDeOutroElemento(std::string_view AElemento, std::string_view Nome);
+  // The same where the reader took the amount AValor that AElemento/Nome left unstated
+  // (empty, or a text that is no number) from the element AOutro, another fact: the alert
+  // of that text, if any, says so, "... (tomado de <AOutro>: 1,60)".
+  void ValorTomadoDeOutroElemento(std::string_view AElemento, std::string_view Nome, std::string_view AOutro,
+                                  double AValor, TVexaTipoCampo Tipo = tcDe2);
+
+  // ---- Amounts the document does not state. A reader keeps every amount the document
+  // states in the element its layout names for it, a 0 included; it computes an amount
+  // only where the document lacks it and the document's own formula is known, and an
+  // NFS-e read then says so (AlertarValorCalculado). The formulas of all readers:
+  // Whether the child Nome of ANode states an amount: there, not empty, and a number.
+  static bool ValorDeclarado(const TVexaXmlNode* ANode, std::string_view Nome);
+  // The net amount: ValorServicos less the federal withholdings (RetencoesFederais),
+  // OutrasRetencoes, the ISS withheld (ValorIssRetido) and both discounts. A deduction
+  // lowers the base of the ISS, not the amount paid.
+  static double LiquidoCalculado(const TValores& v);
+  // The base of the ISS: ValorServicos less ValorDeducoes and DescontoIncondicionado.
+  static double BaseCalculada(const TValores& v);
+  // The totals of v once its amounts are read: RetencoesFederais (PIS, COFINS, INSS, IR,
+  // CSLL and CPP) and ValorTotalNotaFiscal (ValorServicos less both discounts); and, when
+  // the document does not state the net amount (ALiquidoDeclarado false), ValorLiquidoNfse
+  // := LiquidoCalculado, told.
+  void TotalizarValores(TValores& v, bool ALiquidoDeclarado);
+  // Says that the amount of ACampo (a field of the invoice, "ValorLiquidoNfse") is AValor,
+  // computed by AComo for want of it in the document: "Valor calculado em <ACampo> da NFS-e
+  // <Numero>: 20.450,00 (<AComo>)". Only for an NFS-e read (tpXML txmlNFSe): an RPS is the
+  // sender's declaration, whose amounts the sender computed.
+  void AlertarValorCalculado(std::string_view ACampo, double AValor, std::string_view AComo);
+  // The texts AComo of the formulas above.
+  static constexpr std::string_view kComoLiquido = "serviços menos retenções e descontos";
+  static constexpr std::string_view kComoBase = "serviços menos deduções e desconto incondicionado";
+  // The alert of an amount stated in ATexto, which is no number, in the element AElemento
+  // (a name, "Valores") of a document that is no XML (a JSON member): as
+  // AlertarValorIlegivel, "(lido como 0)".
+  void AlertarValorIlegivel(std::string_view AElemento, std::string_view Nome, const std::string& ATexto);
+
   // Once the reading ended (the provider calls it): drops the alerts of amounts taken
   // from elsewhere and puts the number of the NFS-e read (NFSe->Numero, as the document
   // states it) into the others; a document that states no number (an RPS) leaves them
@@ -415,6 +451,9 @@ protected:
   }
 
 private:
+  // Records the alert "Valor ilegível em <AElemento>/<Nome>: \"<ATexto>\" (<ALido>)".
+  void AlertarValor(std::string AElemento, std::string_view Nome, const std::string& ATexto, const std::string& ALido,
+                    bool ALidoComoZero);
   // The codes of the DPS group's head (finNFSe to indDest) from ATexto(name).
   void LerCodigosIBSCBS(const std::function<std::string(std::string_view)>& ATexto, TIBSCBSDPS& IBSCBS);
   // A situation code: its value, or cstNenhum with the text kept in AOutro and an alert.
@@ -443,5 +482,8 @@ private:
 // its child ANome (local name, "ValorServicos") states in a text that is no number
 // (TNFSeRClass::AlertarValorTomado), whatever the invoice then holds in its place.
 bool AlertaDeValorIlegivel(std::string_view ADescricao, std::string_view ANome, std::string_view ANumero);
+// Whether ADescricao is the alert of an amount a reader computed for want of it in the
+// document (TNFSeRClass::AlertarValorCalculado).
+bool AlertaDeValorCalculado(std::string_view ADescricao);
 
 }  // namespace vexa

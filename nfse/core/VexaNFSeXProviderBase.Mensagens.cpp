@@ -3,6 +3,7 @@
 // send lot and the substitution), the loading of returned NFS-e into the invoice
 // list, and the stop of an operation a provider does not offer.
 
+#include <algorithm>
 #include <exception>
 #include <iterator>
 #include <string>
@@ -13,6 +14,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
+#include "VexaNFSeXLerXml.hpp"
 #include "VexaNFSeXMesclagem.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
@@ -197,7 +199,12 @@ TRpsDaResposta TVexaNFSeXProvider::RpsDaResposta(const TVexaXmlNode* AIdentifica
 }
 
 TNotaFiscal& TVexaNFSeXProvider::ReunirAlertasLeitura(TNotaFiscal& ANota) {
-  FAlertasResposta.insert(FAlertasResposta.end(), FAlertasLeitura.begin(), FAlertasLeitura.end());
+  // An amount computed alike for an NFS-e the answer lists again is told once.
+  for (std::string& a : FAlertasLeitura)
+    if (!AlertaDeValorCalculado(a) || std::find(FAlertasResposta.begin(), FAlertasResposta.end(), a) ==
+                                          FAlertasResposta.end())
+      FAlertasResposta.push_back(std::move(a));
+  FAlertasLeitura.clear();
   if (FLendoResposta && !FLidosComoZero.empty()) FNfseDaResposta.GuardarLidosComoZero(ANota, std::move(FLidosComoZero));
   FLidosComoZero.clear();
   return ANota;

@@ -15,6 +15,7 @@ struct TendNac;
 struct TendExt;
 struct TDadosimovel;
 struct TenderImovel;
+struct TValores;
 struct Tvalorestrib;
 struct TgReeRepRes;
 struct TdFeNacional;

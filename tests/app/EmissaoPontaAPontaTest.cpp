@@ -3437,6 +3437,19 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     EXPECT_NE(n["XML"].find(k.estranho), std::string::npos) << n["XML"];
   }
   {
+    // An NFS-e that states no net amount, with an income tax withheld: the note records it,
+    // and the alert says the net amount computed (the services less the withholding).
+    TEmissor e("COPLAN");
+    e.m.Modo("sem-liquido");
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+    conferir("Valor calculado em ... da NFS-e 777", e.memo);
+    const std::regex alerta("Valor calculado em ValorLiquidoNfse da NFS-e " + n["NumeroNFSe"] +
+                            ": [0-9.]+,[0-9]{2} \\(serviços menos retenções e descontos\\)");
+    EXPECT_TRUE(std::regex_search(e.memo, alerta)) << e.memo;
+  }
+  {
     // An answer that lists the NFS-e twice, the second listing with another ValorIss: one
     // NFS-e recorded, and the alert under its summary names the element.
     TEmissor e("COPLAN");

@@ -42,7 +42,7 @@ elements (number COD, verification code RPS; this layout has no signature). A lo
 under the issuer's registration and its lot number, which the queries give.
 
 Answers, by the mode read from --controle (a file holding "emitir", "pendente",
-"perder", "falhar", "valor-ilegivel", "servicos-ilegivel", "listar-duas-vezes",
+"perder", "falhar", "valor-ilegivel", "servicos-ilegivel", "sem-liquido", "listar-duas-vezes",
 "e0014-sem-chave", "repetir-emitida", "dps-atrasada", "recusar", "resposta-lixo" or
 "resposta-latin1"; the --modo value when the file is absent):
   emitir    a lot is processed at once: the answer holds the NFS-e (number, verification
@@ -75,6 +75,8 @@ Answers, by the mode read from --controle (a file holding "emitir", "pendente",
   servicos-ilegivel  as emitir, but the ABRASF version 2 NFS-e state their amount of
             services (Valores/ValorServicos) with a byte "\u00ff" inside the number, and
             an income tax of 1.60 withheld, so that their net amount is smaller.
+  sem-liquido  as emitir, but the ABRASF version 2 NFS-e state no net amount
+            (ValoresNfse/ValorLiquidoNfse left out), and an income tax of 1.60 withheld.
   listar-duas-vezes  as emitir, but an ABRASF version 2 answer (Fiorilli's aside) lists
             its first NFS-e twice, the second listing with another ValorIss.
   recusar   the ABRASF version 2 services (Coplan, Fiorilli, Saatri, RLZ) refuse every lot
@@ -421,20 +423,26 @@ class Municipio:
             declaracao_xml = re.sub(r"<ValorServicos>([0-9])([0-9.]*)</ValorServicos>",
                                     lambda m: "<ValorServicos>%s\u00ff%s</ValorServicos><ValorIr>1.60</ValorIr>"
                                               % (m.group(1), m.group(2)), declaracao_xml, count=1)
+        elif modo == "sem-liquido":
+            # No net amount stated: the reader computes it (the services less the 1.60
+            # withheld) and tells it.
+            declaracao_xml = re.sub(r"(<ValorServicos>[0-9.]*</ValorServicos>)", r"\1<ValorIr>1.60</ValorIr>",
+                                    declaracao_xml, count=1)
         elif modo == "resposta-latin1":
             prestador = "PRESTADOR S\u00c3O JO\u00c3O"
+        valor_liquido = "" if modo == "sem-liquido" else "<ValorLiquidoNfse>%.2f</ValorLiquidoNfse>" % liquido
         return numero, codigo, (
             '<CompNfse><Nfse versao="2.01"><InfNfse Id="nfse%s">'
             "<Numero>%s</Numero><CodigoVerificacao>%s</CodigoVerificacao><DataEmissao>%s</DataEmissao>"
             "<ValoresNfse><BaseCalculo>%.2f</BaseCalculo><Aliquota>%s</Aliquota><ValorIss>%.2f</ValorIss>"
-            "<ValorLiquidoNfse>%.2f</ValorLiquidoNfse></ValoresNfse>"
+            "%s</ValoresNfse>"
             "<PrestadorServico><IdentificacaoPrestador><CpfCnpj><Cnpj>%s</Cnpj></CpfCnpj>"
             "<InscricaoMunicipal>%s</InscricaoMunicipal></IdentificacaoPrestador>"
             "<RazaoSocial>%s</RazaoSocial></PrestadorServico>"
             "<OrgaoGerador><CodigoMunicipio>%s</CodigoMunicipio><Uf>MT</Uf></OrgaoGerador>"
             "<DeclaracaoPrestacaoServico>%s</DeclaracaoPrestacaoServico>"
             "</InfNfse>%s</Nfse></CompNfse>"
-            % (numero, numero, codigo, agora(), base, aliquota, iss, liquido,
+            % (numero, numero, codigo, agora(), base, aliquota, iss, valor_liquido,
                escape(cnpj), escape(im), prestador, escape(municipio), declaracao_xml,
                modelo_assinatura("nfse" + numero)))
 
@@ -1267,7 +1275,7 @@ def main():
     ap.add_argument("--ca", required=True, help="CA of the client certificates and of the signatures")
     ap.add_argument("--porta", type=int, default=0)
     ap.add_argument("--modo", default="emitir",
-                    choices=["emitir", "pendente", "perder", "falhar", "valor-ilegivel", "servicos-ilegivel",
+                    choices=["emitir", "pendente", "perder", "falhar", "valor-ilegivel", "servicos-ilegivel", "sem-liquido",
                              "listar-duas-vezes", "e0014-sem-chave", "repetir-emitida", "dps-atrasada", "recusar",
                              "resposta-lixo", "resposta-latin1"])
     ap.add_argument("--respostas", help="folder the bytes of each answer are written to, one numbered file each")

@@ -133,12 +133,11 @@ void TNFSeR_Conam::LerXmlNfse(const TVexaXmlNode* ARaiz) {
   f.Servico.ItemListaServico = LerStr(r, "CodSrv");
   f.Servico.xItemListaServico = ItemListaServicoDescricao(f.Servico.ItemListaServico);
 
-  // VlNFS is the amount of the services (as the RPS states it); the net amount is that
-  // less the ISS the taker withheld.
+  // VlNFS is the amount of the services (as the RPS states it); the net amount, which
+  // the NFS-e does not state, is that less the withholdings (Totalizar).
   const double issRetido = LerDec(r, "VlIssRet");
   const double servicos = LerDec(r, "VlNFS");
   auto& vn = f.ValoresNfse;
-  vn.ValorLiquidoNfse = servicos - (issRetido > 0 ? issRetido : 0);
   vn.BaseCalculo = LerDec(r, "VlBasCalc");
   vn.Aliquota = LerDec(r, "AlqIss");
   vn.ValorIss = LerDec(r, "VlIss");
@@ -162,9 +161,10 @@ void TNFSeR_Conam::LerXmlNfse(const TVexaXmlNode* ARaiz) {
   t.RazaoSocial = LerStr(r, "RazSocTom");
   t.IdentificacaoTomador.CpfCnpj = LerStr(r, "CpfCnpjTom");
   LerEnderecoTomador(r, t.Endereco);
-  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
 
   LerReg30(r);
+  TotalizarValores(v, false);
+  vn.ValorLiquidoNfse = v.ValorLiquidoNfse;
   LerCampoLink();
 }
 

@@ -73,8 +73,6 @@ void TNFSeR_Equiplano::LerXmlRps(const TVexaXmlNode* ANode) {
   f.NaturezaOperacao = StrToNaturezaOperacao(ok, LerStr(ANode, "tpTributacao"));
   f.Servico.CodigoMunicipio = LerStr(ANode, "nrCidadeIbgeServico");
   v.IssRetido = FPAOwner()->StrToSituacaoTributaria(ok, LerStr(ANode, "isIssRetido"));
-  v.ValorServicos = LerDec(ANode, "vlTotalRps");
-  v.ValorLiquidoNfse = LerDec(ANode, "vlLiquidoRps");
 
   if (const TVexaXmlNode* t = FilhoOu(ANode, "tomador", "tomadorServico")) {
     auto& tomador = f.Tomador;
@@ -100,13 +98,19 @@ void TNFSeR_Equiplano::LerXmlRps(const TVexaXmlNode* ANode) {
   }
 
   LerListaServico(ANode);
+  // The totals the document states stand, a 0 included; the items' sum and the net
+  // amount's formula stand in only for totals it leaves out, told.
+  if (ValorDeclarado(ANode, "vlTotalRps"))
+    v.ValorServicos = LerDec(ANode, "vlTotalRps");
+  else if (FilhoOu(ANode, "listaServicos", "servicos"))
+    AlertarValorCalculado("ValorServicos", v.ValorServicos, "soma dos itens");
   LerRetencoes(ANode);
   v.DescontoIncondicionado = LerDec(ANode, "vlDesconto");
   v.dsImpostos = LerStr(ANode, "dsImpostos");
-  if (v.ValorLiquidoNfse == 0)
-    v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
-                         v.DescontoIncondicionado - v.DescontoCondicionado;
-  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  const double liquido = LerDec(ANode, "vlLiquidoRps");
+  const bool liquidoDeclarado = ValorDeclarado(ANode, "vlLiquidoRps");
+  TotalizarValores(v, liquidoDeclarado);
+  if (liquidoDeclarado) v.ValorLiquidoNfse = liquido;
 }
 
 void TNFSeR_Equiplano::LerListaServico(const TVexaXmlNode* ANode) {

@@ -90,16 +90,18 @@ void TNFSeR_Giap::LerDetalheServico(const TVexaXmlNode* ANode) {
   bool ok = false;
   v.IssRetido = FPAOwner()->StrToSituacaoTributaria(ok, LerStr(ANode, "issRetido"));
   v.AliquotaPis = v.AliquotaCofins = v.AliquotaInss = v.AliquotaIr = v.AliquotaCsll = 0;
-  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
   NFSe->OutrasInformacoes = RestaurarQuebras(LerStr(ANode, "obs"));
 
   LerItem(Filho(ANode, "item"));
 
+  // The document states neither the base, nor the ISS, nor the net amount: each by its
+  // formula, told. A withheld ISS is the ISS; the federal amounts are withholdings too.
+  v.BaseCalculo = BaseCalculada(v);
+  AlertarValorCalculado("BaseCalculo", v.BaseCalculo, kComoBase);
   v.ValorIss = v.ValorServicos * v.Aliquota / 100;
-  v.ValorLiquidoNfse =
-      v.ValorServicos - (v.ValorDeducoes + v.DescontoCondicionado + v.DescontoIncondicionado + v.ValorIssRetido);
-  v.BaseCalculo = v.ValorLiquidoNfse;
-  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  AlertarValorCalculado("ValorIss", v.ValorIss, "serviços vezes alíquota");
+  v.ValorIssRetido = v.IssRetido == stRetencao ? v.ValorIss : 0;
+  TotalizarValores(v, false);
 }
 
 void TNFSeR_Giap::LerItem(const TVexaXmlNode* ANode) {

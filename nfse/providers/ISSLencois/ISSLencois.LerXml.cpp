@@ -18,16 +18,23 @@ int MunicipioProvedor(const IVexaNFSeXProvider& P) {
   return !cod.empty() && OnlyNumber(cod) == cod && cod.size() < 10 ? std::stoi(cod) : 0;
 }
 
-// Retentions overwrite PIS and COFINS, as the layout has them twice. Read by the reader R,
-// so that an amount whose text states no number is told.
+// The layout has PIS and COFINS twice, as amounts and as retentions: the retention
+// stands, and the amount stands in for a retention the document leaves out. Read by the
+// reader R, so that an amount whose text states no number is told.
 void LerValores(TNFSeRClass& R, TValores& v, const TVexaXmlNode* N) {
   v.Aliquota = R.LerDec(N, "Aliquota", tcDe6);
-  v.ValorPis = R.LerDec(N, "ValorPIS");
-  v.ValorCofins = R.LerDec(N, "ValorCOFINS");
   v.ValorIr = R.LerDec(N, "RetencaoIRRF");
   v.ValorInss = R.LerDec(N, "RetencaoINSS");
-  v.ValorPis = R.LerDec(N, "RetencaoPIS");
-  v.ValorCofins = R.LerDec(N, "RetencaoCOFINS");
+  // A retention stated stands, a 0 included (nothing of that tax withheld).
+  auto retencao = [&](const char* ARetencao, const char* AValor) {
+    const double retido = R.LerDec(N, ARetencao);
+    if (TNFSeRClass::ValorDeclarado(N, ARetencao)) return retido;
+    const double valor = R.LerDec(N, AValor);
+    R.ValorTomadoDeOutroElemento(N->LocalName(), ARetencao, AValor, valor);
+    return valor;
+  };
+  v.ValorPis = retencao("RetencaoPIS", "ValorPIS");
+  v.ValorCofins = retencao("RetencaoCOFINS", "ValorCOFINS");
   v.ValorCsll = R.LerDec(N, "RetencaoCSLL");
   v.ValorServicos = R.LerDec(N, "ValorTotal");
   v.ValorDeducoes = R.LerDec(N, "ValorDeducao");
@@ -79,10 +86,8 @@ void TNFSeR_ISSLencois::LerXmlNfse(const TVexaXmlNode* N) {
   v.BaseCalculo = LerDec(N, "BaseDeCalculo");
   v.ValorIss = LerDec(N, "ValorISS");
   LerValores(*this, v, N);
-  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-  v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
-                       v.DescontoIncondicionado - v.DescontoCondicionado;
-  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  // The NFS-e states no net amount: computed, and told.
+  TotalizarValores(v, false);
 
   if (const TVexaXmlNode* c = Filho(N, "Cancelamento")) {
     f.NfseCancelamento.DataHora = LerData(c, "DataCancelamento", tcDat);

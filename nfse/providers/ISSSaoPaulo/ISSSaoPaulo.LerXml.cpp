@@ -125,9 +125,10 @@ bool TNFSeR_ISSSaoPaulo::LerXmlNfse(const TVexaXmlNode* ANode) {
   s.ItemListaServico = "0" + s.ItemListaServico;
   LerDiscriminacao(ANode);
 
-  const std::string issRetido = LerStr(ANode, "ISSRetido");
+  // Each amount is its element's; the NFS-e states neither the base nor the net amount,
+  // computed by their formulas and told.
   v.ValorServicos = LerDec(ANode, "ValorServicos");
-  v.BaseCalculo = v.ValorServicos;
+  v.ValorDeducoes = LerDec(ANode, "ValorDeducoes");
   v.Aliquota = LerDec(ANode, "AliquotaServicos") * 100;
   v.ValorIss = LerDec(ANode, "ValorISS");
   v.ValorPis = LerDec(ANode, "ValorPIS");
@@ -135,12 +136,13 @@ bool TNFSeR_ISSSaoPaulo::LerXmlNfse(const TVexaXmlNode* ANode) {
   v.ValorInss = LerDec(ANode, "ValorINSS");
   v.ValorIr = LerDec(ANode, "ValorIR");
   v.ValorCsll = LerDec(ANode, "ValorCSLL");
-  v.IssRetido = issRetido == "false" ? stNormal : stRetencao;
-
-  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-  v.ValorLiquidoNfse = v.ValorServicos - (v.RetencoesFederais + v.ValorDeducoes + v.ValorIssRetido +
-                                          v.DescontoCondicionado + v.DescontoIncondicionado);
-  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  f.ValorCredito = LerDec(ANode, "ValorCredito");
+  v.IssRetido = LerStr(ANode, "ISSRetido") == "false" ? stNormal : stRetencao;
+  // The ISS the taker withheld is the NFS-e's ISS.
+  v.ValorIssRetido = v.IssRetido == stRetencao ? v.ValorIss : 0;
+  v.BaseCalculo = BaseCalculada(v);
+  AlertarValorCalculado("BaseCalculo", v.BaseCalculo, kComoBase);
+  TotalizarValores(v, false);
   f.ValoresNfse.ValorLiquidoNfse = v.ValorLiquidoNfse;
   f.ValoresNfse.BaseCalculo = v.BaseCalculo;
   f.ValoresNfse.Aliquota = v.Aliquota;

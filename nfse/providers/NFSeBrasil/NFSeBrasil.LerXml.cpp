@@ -108,14 +108,15 @@ void TNFSeR_NFSeBrasil::LerValores(const TVexaXmlNode* ANode) {
   v.OutrasRetencoes = LerValorBR(n, "OutrasRetencoes");
   v.BaseCalculo = LerValorBR(n, "BaseCalculo");
   v.Aliquota = LerValorBR(n, "AliquotaServicos");
-  const double liquido = std::round(LerValorBR(n, "ValorLiquidoNFSe") * 10000) / 10000;
-  if (liquido != 0) v.ValorLiquidoNfse = liquido;
+  // The net amount the NFS-e states stands, a 0 included; one it does not state (or
+  // states in a text that is no number) is computed, and told.
+  const size_t alertas = ListaDeAlertas.size();
+  v.ValorLiquidoNfse = std::round(LerValorBR(n, "ValorLiquidoNFSe") * 10000) / 10000;
+  const bool liquidoDeclarado = TemValor(n, "ValorLiquidoNFSe") && ListaDeAlertas.size() == alertas;
   v.ValorIssRetido = LerValorBR(n, "ValorISSRetido");
   v.DescontoCondicionado = LerValorBR(n, "ValorDescontoCondicionado");
   v.DescontoIncondicionado = LerValorBR(n, "ValorDescontoIncondicionado");
-
-  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  TotalizarValores(v, liquidoDeclarado);
 }
 
 void TNFSeR_NFSeBrasil::LerPrestadorServico(const TVexaXmlNode* ANode) {

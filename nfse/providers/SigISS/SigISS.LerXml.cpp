@@ -189,10 +189,7 @@ void TNFSeR_SigISS::LerXmlNfse(const TVexaXmlNode* ANode) {
     v.IssRetido = stRetencao;
     v.ValorIssRetido = StringToFloatDef(retido, 0);
   }
-  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-  v.ValorLiquidoNfse = v.ValorServicos - (v.RetencoesFederais + v.ValorDeducoes + v.ValorIssRetido +
-                                          v.DescontoCondicionado + v.DescontoIncondicionado);
-  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  TotalizarValores(v, false);
   vn.ValorLiquidoNfse = v.ValorLiquidoNfse;
   auto& p = f.Prestador;
   p.RazaoSocial = LerStr(ANode, "prestador_razao");

@@ -88,7 +88,8 @@ void TNFSeR_SigISSWeb::LerComum(const TVexaXmlNode* ANode) {
   v.IssRetido = IssRetido(LerStr(ANode, "iss_retido"));
   v.Aliquota = LerDec(ANode, "aliq_iss");
   v.ValorIss = LerDec(ANode, "valor_iss");
-  // Each base in turn: the value of the last one stays.
+  // The federal taxes, each with its base, rate and amount. The bases are the federal
+  // taxes': the base of the ISS is none of them (LerXmlNfse, LerXmlRps).
   const struct {
     const char *bc, *aliq, *valor;
     double TValores::*aliquota;
@@ -100,8 +101,12 @@ void TNFSeR_SigISSWeb::LerComum(const TVexaXmlNode* ANode) {
       {"bc_irrf", "aliq_irrf", "valor_irrf", &TValores::AliquotaIr, &TValores::ValorIr},
       {"bc_inss", "aliq_inss", "valor_inss", &TValores::AliquotaInss, &TValores::ValorInss},
   };
+  // The note's base: the first of the bases that states one (the writer writes the note's
+  // in each), not the last (the INSS base, 0 on most notes). An NFS-e's is computed
+  // (LerXmlNfse).
+  v.BaseCalculo = 0;
   for (const auto& r : federais) {
-    v.BaseCalculo = LerDec(ANode, r.bc);
+    if (v.BaseCalculo == 0) v.BaseCalculo = LerDec(ANode, r.bc);
     v.*r.aliquota = LerDec(ANode, r.aliq);
     v.*r.montante = LerDec(ANode, r.valor);
   }
@@ -141,9 +146,12 @@ void TNFSeR_SigISSWeb::LerXmlNfse(const TVexaXmlNode* ANode) {
   f.NaturezaOperacao =
       v.IssRetido == stRetidoForaMunicipio || v.IssRetido == stDevidoForaMunicipioNaoRetido ? no2 : no1;
   v.ValorIssRetido = v.IssRetido == stRetencao ? v.ValorIss : 0;
-  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-  v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
-                       v.DescontoIncondicionado - v.DescontoCondicionado;
+  // The NFS-e states no base of the ISS (its bases are the federal taxes'): computed, and
+  // told. Its valor_servico (the amount of the service net of withholdings) stands, a 0
+  // included; computed only when it is not stated.
+  v.BaseCalculo = BaseCalculada(v);
+  AlertarValorCalculado("BaseCalculo", v.BaseCalculo, kComoBase);
+  TotalizarValores(v, ValorDeclarado(ANode, "valor_servico"));
   f.ValoresNfse.ValorLiquidoNfse = v.ValorLiquidoNfse;
   f.OptanteSimplesNacional = LerStr(ANode, "regime") == "S" ? snSim : snNao;
   f.SituacaoNfse = LerStr(ANode, "cancelada") == "S" ? snCancelado : snNormal;

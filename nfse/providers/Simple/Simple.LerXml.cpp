@@ -32,8 +32,6 @@ void TNFSeR_Simple::LerXmlNfse(const TVexaXmlNode* ANode) {
   f.CodigoVerificacao = LerStr(ANode, "sCodigoVerificador");
   f.SituacaoNfse = LowerCase(LerStr(ANode, "sSituacao")) == "c" ? snCancelado : snNormal;
   v.ValorServicos = LerDec(ANode, "nValorTotal");
-  v.ValorLiquidoNfse = v.ValorServicos;
-  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   v.ValorIss = LerDec(ANode, "nValorIss");
   v.BaseCalculo = LerDec(ANode, "nValorBaseCalculo");
   LerTomador(Filho(ANode, "tTomador"));
@@ -43,7 +41,8 @@ void TNFSeR_Simple::LerXmlNfse(const TVexaXmlNode* ANode) {
   v.ValorCofins = LerDec(ANode, "nCofins");
   v.ValorInss = LerDec(ANode, "nInss");
   v.ValorCsll = LerDec(ANode, "nCsll");
-  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+  // The NFS-e states no net amount: the services less the withholdings, told.
+  TotalizarValores(v, false);
   LerTItens(Filho(ANode, "tItens"));
   std::string obs;
   for (int i = 1; i <= 10; ++i) obs += LerStr(ANode, "sObservacao" + std::to_string(i));

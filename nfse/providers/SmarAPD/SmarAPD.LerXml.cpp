@@ -214,12 +214,14 @@ bool TNFSeR_SmarAPD::LerXmlNfse(TVexaXmlNode* ANode) {
 
   LerItens(nota);
 
+  // The NFS-e states its items, the rate and the withholdings: the services are the sum
+  // of the items, the base, the ISS and the net amount their formulas; each told.
+  AlertarValorCalculado("ValorServicos", v.ValorServicos, "soma dos itens");
+  v.BaseCalculo = BaseCalculada(v);
+  AlertarValorCalculado("BaseCalculo", v.BaseCalculo, kComoBase);
   v.ValorIss = v.ValorServicos * v.Aliquota / 100;
-  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-  v.ValorLiquidoNfse = v.ValorServicos - (v.ValorDeducoes + v.DescontoCondicionado + v.DescontoIncondicionado +
-                                          v.ValorIssRetido + v.RetencoesFederais);
-  v.BaseCalculo = v.ValorLiquidoNfse;
-  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  AlertarValorCalculado("ValorIss", v.ValorIss, "serviços vezes alíquota");
+  TotalizarValores(v, false);
   LerCampoLink();
   return true;
 }

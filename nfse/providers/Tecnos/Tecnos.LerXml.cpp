@@ -20,7 +20,11 @@ void TNFSeR_Tecnos201::LerServico(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* servico = Filho(ANode, "Servico");
   const TVexaXmlNode* dados = Filho(servico, "tcDadosServico");
   if (const TVexaXmlNode* valores = Filho(dados ? dados : servico, "Valores")) {
-    if (v.BaseCalculo == 0) v.BaseCalculo = LerDec(valores, "BaseCalculoCRS");
+    // A base the NFS-e states stands, a 0 included; BaseCalculoCRS only in place of none.
+    if (!DeclaradoNaNfse("BaseCalculo") && !ValorDeclarado(valores, "BaseCalculo")) {
+      v.BaseCalculo = LerDec(valores, "BaseCalculoCRS");
+      ValorTomadoDeOutroElemento("Valores", "BaseCalculo", "Valores/BaseCalculoCRS", v.BaseCalculo);
+    }
     v.IrrfIndenizacao = LerDec(valores, "IrrfIndenizacao");
   }
 

@@ -94,7 +94,6 @@ void TNFSeR_WebFisco::LerXmlNfse(const TVexaXmlNode* r) {
 
   auto& v = f.Servico.Valores;
   v.ValorServicos = LerDec(r, "nfevalor");
-  v.ValorLiquidoNfse = v.ValorServicos;
   v.ValorIss = LerDec(r, "nfevaliss");
   v.ValorIssRetido = LerDec(r, "nfevalissretido");
   v.DescontoIncondicionado = LerDec(r, "nfevaldescincondicional");
@@ -109,8 +108,8 @@ void TNFSeR_WebFisco::LerXmlNfse(const TVexaXmlNode* r) {
   v.ValorInss = LerDec(r, "nfevalinss");
   v.AliquotaIr = LerDec(r, "nfealiqirrf");
   v.ValorIr = LerDec(r, "nfevalirrf");
-  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  // The NFS-e states no net amount: the services less the withholdings and discounts, told.
+  TotalizarValores(v, false);
 
   auto& itens = f.Servico.ItemServico;
   itens.Clear();

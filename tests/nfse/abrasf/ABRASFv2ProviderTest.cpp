@@ -1001,13 +1001,12 @@ TEST_F(ABRASFv2Provedor, AnUnreadableAmountOfAPageNamesItsNFSe) {
   }
 }
 
-// Where the reader takes an amount that reads as 0 from another element that states the
-// same fact (ValoresNfse's base and tax from the service group's), an unreadable text of the
-// first is no loss and is not told. Where the other element states another fact (the amount
-// of services from the net amount, which a withholding makes smaller), the alert says the
-// text and what the invoice holds in its place, and where. Where no other element states
-// it, the alert says it read as 0.
-TEST_F(ABRASFv2Provedor, AnUnreadableAmountTakenFromAnotherElementIsToldUnlessItIsTheSameFact) {
+// Where the reader takes an amount that states no number from another element, another
+// fact (ValoresNfse's base and tax, the municipality's, from the service group's, the RPS's
+// declaration; the amount of services from the net amount, which a withholding makes
+// smaller), the alert says the text and what the invoice holds in its place, and where.
+// Where no other element states it, the alert says it read as 0.
+TEST_F(ABRASFv2Provedor, AnUnreadableAmountTakenFromAnotherElementIsTold) {
   // NFS-e 901 with the texts De changed into Para and the elements Servico put into its
   // service group; the amount read, and the one expected.
   struct Caso {
@@ -1030,9 +1029,17 @@ TEST_F(ABRASFv2Provedor, AnUnreadableAmountTakenFromAnotherElementIsToldUnlessIt
        {servicos + "\"8O.00\" (tomado de ValoresNfse/ValorLiquidoNfse: 80,00)"},
        [](const TNFSe& n) { return n.Servico.Valores.ValorServicos; }, 80},
       {"base from the service group", {{"<BaseCalculo>80.00<", "<BaseCalculo>8O.00<"}},
-       "<BaseCalculo>80.00</BaseCalculo>", {}, [](const TNFSe& n) { return n.ValoresNfse.BaseCalculo; }, 80},
-      {"tax from the service group", {{"<ValorIss>1.60<", "<ValorIss>1,6O<"}}, "<ValorIss>1.60</ValorIss>", {},
+       "<BaseCalculo>80.00</BaseCalculo>",
+       {"Valor ilegível em ValoresNfse/BaseCalculo da NFS-e 901: \"8O.00\" (tomado de Valores/BaseCalculo: 80,00)"},
+       [](const TNFSe& n) { return n.ValoresNfse.BaseCalculo; }, 80},
+      {"tax from the service group", {{"<ValorIss>1.60<", "<ValorIss>1,6O<"}}, "<ValorIss>1.60</ValorIss>",
+       {"Valor ilegível em ValoresNfse/ValorIss da NFS-e 901: \"1,6O\" (tomado de Valores/ValorIss: 1,60)"},
        [](const TNFSe& n) { return n.ValoresNfse.ValorIss; }, 1.6},
+      {"tax left empty, from the service group", {{"<ValorIss>1.60<", "<ValorIss><"}}, "<ValorIss>1.60</ValorIss>",
+       {"Valor ilegível em ValoresNfse/ValorIss da NFS-e 901: \"\" (tomado de Valores/ValorIss: 1,60)"},
+       [](const TNFSe& n) { return n.ValoresNfse.ValorIss; }, 1.6},
+      {"tax stated as 0, the service group's not taken", {{"<ValorIss>1.60<", "<ValorIss>0.00<"}},
+       "<ValorIss>1.60</ValorIss>", {}, [](const TNFSe& n) { return n.ValoresNfse.ValorIss; }, 0},
       {"tax stated nowhere else", {{"<ValorIss>1.60<", "<ValorIss>1,6O<"}}, "",
        {"Valor ilegível em ValoresNfse/ValorIss da NFS-e 901: \"1,6O\" (lido como 0)"},
        [](const TNFSe& n) { return n.ValoresNfse.ValorIss; }, 0},

@@ -386,10 +386,11 @@ TEST(ConamReader, BatchQueryRecordWithWithheldIss) {
   EXPECT_EQ(Ler(s, "<Reg20>" + comRetencao + "</Reg20>", n), txmlNFSe);
   const auto& v = n.Servico.Valores;
   // VlNFS is the amount of the services, as the RPS sent it; the net amount is the one
-  // less the ISS withheld.
+  // less the ISS withheld and the federal withholdings the record lists (IR 15, PIS 6.50).
   EXPECT_DOUBLE_EQ(v.ValorServicos, 1000);
   EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 1000);
-  EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorLiquidoNfse, 980);
+  EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorLiquidoNfse, 1000 - 20 - 15 - 6.5);
+  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 1000 - 20 - 15 - 6.5);
   EXPECT_DOUBLE_EQ(v.ValorIssRetido, 20);
   EXPECT_EQ(v.IssRetido, stRetencao);
   EXPECT_DOUBLE_EQ(v.ValorIss, 0);

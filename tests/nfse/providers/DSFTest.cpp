@@ -371,7 +371,9 @@ TEST(DSF, AnAmountThatIsNoNumberKeepsTheNFSeWithAnAlert) {
   const TNFSeEmiteResponse& r = s.c.WebService().Emite();
   EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
   EXPECT_EQ(Itens(r.Alertas()),
-            (std::vector<Item>{{"", "Valor ilegível em Valores/ValorServicos da NFS-e 321: \"8\xC2\xA0" "0.00\" (lido como 0)"}}));
+            (std::vector<Item>{{"", "Valor ilegível em Valores/ValorServicos da NFS-e 321: \"8\xC2\xA0" "0.00\" (lido como 0)"},
+                               {"", "Valor calculado em ValorLiquidoNfse da NFS-e 321: 0,00 (serviços menos retenções e "
+                                    "descontos)"}}));
   const TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
   EXPECT_EQ(nota.NFSe().Numero, "321");
   EXPECT_EQ(nota.NFSe().Servico.Valores.ValorServicos, 0);

@@ -300,14 +300,15 @@ TEST(Equiplano, ReaderOfAnRps) {
   EXPECT_EQ(f.DataEmissaoRps, EncodeDateTime(2024, 3, 5, 14, 30, 0));
   EXPECT_EQ(f.NaturezaOperacao, no2);
   EXPECT_EQ(v.IssRetido, stNenhum);
-  EXPECT_DOUBLE_EQ(v.ValorServicos, 150.0);
+  // The totals the RPS states stand, its net amount of 0 included; the items' sum is
+  // not taken in their place.
+  EXPECT_DOUBLE_EQ(v.ValorServicos, 999.0);
   EXPECT_DOUBLE_EQ(v.BaseCalculo, 140.0);
   EXPECT_DOUBLE_EQ(v.ValorIss, 5.5);
   EXPECT_DOUBLE_EQ(v.Aliquota, 5.0);
   EXPECT_DOUBLE_EQ(v.RetencoesFederais, 5.5);
-  // Net value computed: 150 - 5.5 federal - 2 ISS withheld - 4 discount.
-  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 138.5);
-  EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 146.0);
+  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 0);
+  EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 995.0);
   EXPECT_EQ(f.Servico.Discriminacao, "Corte\r\ncurtoEscova");
   ASSERT_EQ(f.Servico.ItemServico.Count(), 2);
   EXPECT_EQ(f.Servico.ItemServico[0]->ItemListaServico, "06.01");

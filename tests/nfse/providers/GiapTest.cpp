@@ -225,7 +225,10 @@ TEST(Giap, ReaderDerivesAmountsAndKind) {
   EXPECT_EQ(n->Competencia, EncodeDate(2024, 3, 15));
   const TValores& v = n->Servico.Valores;
   EXPECT_DOUBLE_EQ(v.ValorIss, 25);
-  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 985);
+  // The services less the withholdings (federal 3, the ISS withheld 25) and the discount
+  // (5); the deduction (10) lowers the base only.
+  EXPECT_DOUBLE_EQ(v.ValorIssRetido, 25);
+  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 967);
   EXPECT_DOUBLE_EQ(v.BaseCalculo, 985);
   EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 995);
   EXPECT_DOUBLE_EQ(v.RetencoesFederais, 3);

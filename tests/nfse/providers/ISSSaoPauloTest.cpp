@@ -422,9 +422,13 @@ TEST_F(ISSSaoPaulo, ReaderIssuedInvoice) {
   EXPECT_EQ(n.Servico.Discriminacao, "Linha 1\r\nLinha 2");
   const auto& v = n.Servico.Valores;
   EXPECT_DOUBLE_EQ(v.Aliquota, 5);
-  EXPECT_DOUBLE_EQ(v.BaseCalculo, 20500);
+  // The base lowered by the deductions; the net amount by the withholdings, the ISS
+  // withheld included, not by the deductions.
+  EXPECT_DOUBLE_EQ(v.ValorDeducoes, 5000);
+  EXPECT_DOUBLE_EQ(v.BaseCalculo, 20500 - 5000);
   EXPECT_DOUBLE_EQ(v.RetencoesFederais, 150);
-  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 20500 - 150);
+  EXPECT_DOUBLE_EQ(v.ValorIssRetido, 1025);
+  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 20500 - 150 - 1025);
   EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 20500);
   EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorIss, 1025);
   EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorLiquidoNfse, v.ValorLiquidoNfse);
@@ -490,7 +494,9 @@ TEST_F(ISSSaoPaulo, ReaderKindByRootElement) {
   EXPECT_NE(testsupport::MessageOf<std::exception>([&] { r->LerXml(); }), "(no exception)");
 }
 
-// Every invoice of a real answer of the service is read with its keys and amounts.
+// Every invoice of a real answer of the service is read with its keys and amounts: two
+// NFS-e of 20,500 and 20,501 with deductions of 5,000, federal withholdings of 50 and no ISS
+// withheld. The deductions lower the base, not the net amount.
 TEST_F(ISSSaoPaulo, ReaderRealAnswers) {
   const std::string rel = "samples/paulistana_sp/test_fixtures/RetornoConsulta.xml";
   QV_REQUIRE_SHARED(rel);
@@ -504,8 +510,18 @@ TEST_F(ISSSaoPaulo, ReaderRealAnswers) {
     EXPECT_EQ(n.tpXML, txmlNFSe);
     EXPECT_EQ(n.Numero, LerStr(vexa::Filho(no, "ChaveNFe"), "NumeroNFe"));
     EXPECT_FALSE(n.CodigoVerificacao.empty());
-    EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, LerDec(no, "ValorServicos"));
-    EXPECT_EQ(n.Servico.Valores.IssRetido, LerStr(no, "ISSRetido") == "false" ? stNormal : stRetencao);
+    const TValores& v = n.Servico.Valores;
+    const double servicos = LerDec(no, "ValorServicos");
+    EXPECT_TRUE(servicos == 20500 || servicos == 20501) << servicos;
+    EXPECT_DOUBLE_EQ(v.ValorServicos, servicos);
+    EXPECT_EQ(v.IssRetido, stNormal);
+    EXPECT_DOUBLE_EQ(v.ValorDeducoes, 5000);
+    EXPECT_DOUBLE_EQ(v.BaseCalculo, servicos - 5000);
+    EXPECT_DOUBLE_EQ(v.RetencoesFederais, 50);
+    EXPECT_DOUBLE_EQ(v.ValorIssRetido, 0);
+    EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, servicos - 50);
+    EXPECT_DOUBLE_EQ(n.ValoresNfse.BaseCalculo, servicos - 5000);
+    EXPECT_DOUBLE_EQ(n.ValorCredito, 139.5);
   }
 }
 

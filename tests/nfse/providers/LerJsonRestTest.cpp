@@ -206,8 +206,9 @@ TEST_F(LerJsonRest, AmountsRetentionAndServiceItems) {
   EXPECT_DOUBLE_EQ(v.ValorTotalTributos, 30);
   EXPECT_DOUBLE_EQ(n.ValorCredito, 1.5);
   EXPECT_DOUBLE_EQ(v.RetencoesFederais, 15);
-  // 1000.5 - (15 + 10 + 8 + 7 + 3 already retained)
-  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 957.5);
+  // 1000.5 - (15 federal + 6 other withholdings + 8 + 7 discounts + 3 already retained);
+  // the deductions (10) lower the base, not the amount paid.
+  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 961.5);
   EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 985.5);
 
   ASSERT_EQ(n.Servico.ItemServico.Count(), 2);

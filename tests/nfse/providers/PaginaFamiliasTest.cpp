@@ -947,8 +947,18 @@ TEST(PaginaFamilias, AnUnreadableAmountOfOneListingIsToldAsTheInvoiceHoldsIt) {
           // The stored listing is the one that cancels or substitutes, as it came.
           EXPECT_NE(nota.GetXmlNfse().find(Conteudo(familia.Listagem(estados[comEstado], iss[comEstado], true))),
                     std::string::npos);
+          // The alerts of the unreadable amount (an amount a layout does not state and the
+          // reader computes is told once per NFS-e too: ValoresDeclaradosFamiliasTest).
           std::vector<std::string> alertas;
-          for (int i = 0; i < r.Alertas().Count(); ++i) alertas.push_back(r.Alertas().Items(i).Descricao);
+          int calculados = 0;
+          for (int i = 0; i < r.Alertas().Count(); ++i) {
+            const std::string& a = r.Alertas().Items(i).Descricao;
+            if (AlertaDeValorCalculado(a))
+              ++calculados;
+            else
+              alertas.push_back(a);
+          }
+          EXPECT_LE(calculados, 1);
           if (comIlegivel == 2) {
             EXPECT_DOUBLE_EQ(nota.NFSe().Servico.Valores.ValorIss, 0);
             EXPECT_NE(std::find(alertas.begin(), alertas.end(),

@@ -367,10 +367,13 @@ TEST(SigISS, ReaderOfTheFlatNote) {
 // A note without "base" has the amount of the services as its base, as the layout reads
 // it; one whose "base" is left empty has it too, and says so.
 TEST(SigISS, ReaderOfTheFlatNoteWithoutBase) {
+  // The note states no net amount: computed, and told.
+  const std::string kLiquido = "Valor calculado em ValorLiquidoNfse da NFS-e 321: 1.500,00 (serviços menos retenções e descontos)";
   struct Caso {
     const char* base;
     std::vector<std::string> alertas;
-  } casos[] = {{"", {}}, {"<base></base>", {"Valor ilegível em DadosNota/base da NFS-e 321: \"\" (tomado de valor: 1.500,00)"}}};
+  } casos[] = {{"", {kLiquido}},
+               {"<base></base>", {"Valor ilegível em DadosNota/base da NFS-e 321: \"\" (tomado de valor: 1.500,00)", kLiquido}}};
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.base);
     Cenario s(SigISS());

@@ -370,12 +370,14 @@ TEST(SigISSWeb, ReaderOfTheNFSe) {
   EXPECT_EQ(n.SituacaoNfse, snCancelado);
   const TValores& v = n.Servico.Valores;
   EXPECT_DOUBLE_EQ(v.ValorServicos, 1500.5);
-  EXPECT_DOUBLE_EQ(v.BaseCalculo, 1200);  // the last base, bc_inss
+  // No base of the ISS stated (bc_pis and bc_inss are the federal taxes'): the services
+  // less the deductions. The stated valor_servico is the net amount.
+  EXPECT_DOUBLE_EQ(v.BaseCalculo, 1500);
   EXPECT_DOUBLE_EQ(v.AliquotaPis, 0.65);
   EXPECT_DOUBLE_EQ(v.ValorIssRetido, 30);
   EXPECT_DOUBLE_EQ(v.RetencoesFederais, 16.5);
   EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 1500.5);
-  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 1500.5 - 16.5 - 30);
+  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 1400);
   EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorLiquidoNfse, v.ValorLiquidoNfse);
 
   // The same document without "<numero_nf>" is an RPS.
@@ -385,6 +387,7 @@ TEST(SigISSWeb, ReaderOfTheNFSe) {
                                  r, tipo, tratado));
   EXPECT_EQ(tipo, txmlRPS);
   EXPECT_EQ(r.SituacaoNfse, snNormal);  // "cancelada" is not read from an RPS
+  EXPECT_DOUBLE_EQ(r.Servico.Valores.BaseCalculo, 1000);  // the first base stated, as written
   EXPECT_DOUBLE_EQ(r.Servico.Valores.ValorLiquidoNfse, 1400);
   EXPECT_DOUBLE_EQ(r.Servico.Valores.ValorIssRetido, 0);
 
@@ -392,8 +395,8 @@ TEST(SigISSWeb, ReaderOfTheNFSe) {
             "Arquivo xml não carregado.");
 }
 
-// The retention code of the NFS-e form, the nature of operation it implies, and the base
-// taken from bc_inss only.
+// The retention code of the NFS-e form and the nature of operation it implies; the base
+// of the ISS, which the NFS-e does not state, is computed (no services here: 0).
 TEST(SigISSWeb, ReaderCodeTables) {
   struct Caso {
     std::string iss, bases;
@@ -402,10 +405,10 @@ TEST(SigISSWeb, ReaderCodeTables) {
     double issRetido, base;
   };
   const std::vector<Caso> casos = {
-      {"S", "<bc_pis>5</bc_pis><bc_inss>9</bc_inss>", stRetencao, no1, 30, 9},
+      {"S", "<bc_pis>5</bc_pis><bc_inss>9</bc_inss>", stRetencao, no1, 30, 0},
       {"F", "<bc_pis>5</bc_pis>", stRetidoForaMunicipio, no2, 0, 0},
       {"D", "", stDevidoForaMunicipioNaoRetido, no2, 0, 0},
-      {"N", "<bc_inss>7,5</bc_inss>", stNormal, no1, 0, 7.5},
+      {"N", "<valor_nf>7,5</valor_nf><bc_inss>9</bc_inss>", stNormal, no1, 0, 7.5},
       {"X", "", stNormal, no1, 0, 0},
   };
   for (const Caso& k : casos) {
@@ -777,7 +780,7 @@ TEST(SigISSWeb, AnswersWithTheNFSe) {
     ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
     const TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
     EXPECT_EQ(nota.NFSe().Numero, "77");
-    EXPECT_DOUBLE_EQ(nota.NFSe().Servico.Valores.BaseCalculo, 180);
+    EXPECT_DOUBLE_EQ(nota.NFSe().Servico.Valores.BaseCalculo, 200);  // computed: no deductions
     EXPECT_TRUE(nota.Confirmada);
     EXPECT_FALSE(ArquivosTerminadosEm(s.dir.path(), "-nfse.xml").empty());
   }

@@ -209,8 +209,9 @@ TEST_F(LerSmarAPD, NfseOfALotAnswer) {
   EXPECT_DOUBLE_EQ(v.ValorIss, 3);
   EXPECT_EQ(v.IssRetido, stNormal);
   EXPECT_DOUBLE_EQ(v.RetencoesFederais, 15);
+  // The base is the services less the deductions (none here), not the net amount.
   EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 135);
-  EXPECT_DOUBLE_EQ(v.BaseCalculo, 135);
+  EXPECT_DOUBLE_EQ(v.BaseCalculo, 150);
   EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 150);
 }
 

@@ -35,7 +35,8 @@ TEST(ValoresIlegiveisFamilias, AnAmountThatStatesNoNumberIsToldWhicheverReaderRe
        {"Valor ilegível em SERVICO/VALORUNIT: \"4O,00\" (lido como 0)"}},
       {"ISSLencois", "", "<NFSe><Numero>7</Numero><ValorTotal>1OO.00</ValorTotal></NFSe>",
        [](const TNFSe& n) { return n.Servico.Valores.ValorServicos; },
-       {"Valor ilegível em NFSe/ValorTotal da NFS-e 7: \"1OO.00\" (lido como 0)"}},
+       {"Valor ilegível em NFSe/ValorTotal da NFS-e 7: \"1OO.00\" (lido como 0)",
+        "Valor calculado em ValorLiquidoNfse da NFS-e 7: 0,00 (serviços menos retenções e descontos)"}},
       {"NFEletronica", "", "<NFSE><Totais><Valor_Total>1OO.00</Valor_Total></Totais></NFSE>",
        [](const TNFSe& n) { return n.Servico.Valores.ValorServicos; },
        {"Valor ilegível em Totais/Valor_Total: \"1OO.00\" (lido como 0)"}},
@@ -43,14 +44,16 @@ TEST(ValoresIlegiveisFamilias, AnAmountThatStatesNoNumberIsToldWhicheverReaderRe
        "<CompNfse><Nfse><InfNfse><Numero>8</Numero><Servico><Valores><ValorServicos>R$ 1.OOO,00</ValorServicos>"
        "</Valores></Servico></InfNfse></Nfse></CompNfse>",
        [](const TNFSe& n) { return n.Servico.Valores.ValorServicos; },
-       {"Valor ilegível em Valores/ValorServicos da NFS-e 8: \"R$ 1.OOO,00\" (lido como 0)"}},
+       {"Valor ilegível em Valores/ValorServicos da NFS-e 8: \"R$ 1.OOO,00\" (lido como 0)",
+        "Valor calculado em ValorLiquidoNfse da NFS-e 8: 0,00 (serviços menos retenções e descontos)"}},
       {"Tecnos", "2.01",
        "<CompNfse><Nfse><InfNfse><Numero>9</Numero><DeclaracaoPrestacaoServico><InfDeclaracaoPrestacaoServico>"
        "<Servico><Valores><ValorServicos>10.00</ValorServicos></Valores></Servico>"
        "<ValorCargaTributaria>1,5O</ValorCargaTributaria></InfDeclaracaoPrestacaoServico>"
        "</DeclaracaoPrestacaoServico></InfNfse></Nfse></CompNfse>",
        [](const TNFSe& n) { return n.ValorCargaTributaria; },
-       {"Valor ilegível em InfDeclaracaoPrestacaoServico/ValorCargaTributaria da NFS-e 9: \"1,5O\" (lido como 0)"}},
+       {"Valor calculado em ValorLiquidoNfse da NFS-e 9: 10,00 (serviços menos retenções e descontos)",
+        "Valor ilegível em InfDeclaracaoPrestacaoServico/ValorCargaTributaria da NFS-e 9: \"1,5O\" (lido como 0)"}},
       {"Prescon", "",
        "<nfe><NfeCabecario><numeroNota>10</numeroNota></NfeCabecario><DetalhesServico><aliquota>2,5O %</aliquota>"
        "</DetalhesServico></nfe>",

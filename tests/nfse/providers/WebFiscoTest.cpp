@@ -456,7 +456,8 @@ TEST(WebFisco, ReadsAnNfseRecord) {
   EXPECT_DOUBLE_EQ(n.CondicaoPagamento.Parcelas.Items(0)->Valor, 75.5);
   const auto& v = n.Servico.Valores;
   EXPECT_DOUBLE_EQ(v.ValorServicos, 150);
-  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 150);
+  // Not stated: the services less the withholdings (15) and the discounts (2 and 1).
+  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 150 - 15 - 2 - 1);
   EXPECT_DOUBLE_EQ(v.ValorIss, 7.5);
   EXPECT_DOUBLE_EQ(v.AliquotaPis, 0.65);
   EXPECT_DOUBLE_EQ(v.RetencoesFederais, 15);

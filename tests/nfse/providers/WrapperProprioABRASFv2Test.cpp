@@ -349,7 +349,12 @@ TEST(WrapperProprioABRASFv2, L000MessageIsAnAlert) {
     s.c.Emitir("1", f.LoteAssincrono ? meLoteAssincrono : meLoteSincrono, false);
     const TNFSeEmiteResponse& r = s.c.WebService().Emite();
     EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
-    EXPECT_EQ(Itens(r.Alertas()), (std::vector<Item>{{"L000", "Lote recebido", ""}}));
+    // The NFS-e listed states no net amount: computed, and told.
+    std::vector<Item> alertas{{"L000", "Lote recebido", ""}};
+    if (!f.LoteAssincrono)
+      alertas.push_back({"", "Valor calculado em ValorLiquidoNfse da NFS-e 321: 80,00 (serviços menos retenções e descontos)",
+                         ""});
+    EXPECT_EQ(Itens(r.Alertas()), alertas);
     EXPECT_TRUE(r.Sucesso);
     EXPECT_EQ(r.Protocolo, "P-77");
     EXPECT_EQ(r.NumeroNota, f.LoteAssincrono ? "" : "321");
