@@ -174,26 +174,28 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo, bool ACon
                                              "\". " + motivo));
     }
   }
-  const std::string validar = vexa::AnsiUpperCase(ler("Schemas", "Validar", "S"));
-  if (validar != "S" && validar != "N" && !validar.empty())
-    falhas.push_back(ini->FalhaDoValor(
-        "Schemas", "Validar",
-        "a chave Validar da seção [Schemas] leva S (validar as mensagens contra os schemas) ou N (não validar), e "
-        "nada depois do valor; um comentário fica numa linha só dele, que começa com \";\""));
-  c.ValidarSchemas = validar != "N";
+  // A switch: S, N or empty (its default); anything else is told with what S and N mean.
+  auto simOuNao = [&](const char* ASecao, const char* AChave, const char* APadrao, const char* ASim,
+                      const char* ANao) {
+    const std::string valor = vexa::AnsiUpperCase(ler(ASecao, AChave, APadrao));
+    if (valor != "S" && valor != "N" && !valor.empty())
+      falhas.push_back(ini->FalhaDoValor(ASecao, AChave,
+                                         std::string("a chave ") + AChave + " da seção [" + ASecao + "] leva S (" +
+                                             ASim + ") ou N (" + ANao +
+                                             "), e nada depois do valor; um comentário fica numa linha só dele, "
+                                             "que começa com \";\""));
+    return valor;
+  };
+  c.ValidarSchemas =
+      simOuNao("Schemas", "Validar", "S", "validar as mensagens contra os schemas", "não validar") != "N";
   c.CSTPisCofins = ler("PadraoNacional", "CSTPisCofins", "");
   c.BasePisCofins = ler("PadraoNacional", "BasePisCofins", "");
   c.PercentualTributosSN = ler("PadraoNacional", "PercentualTributosSN", "");
   c.PercentualTributosFederais = ler("PadraoNacional", "PercentualTributosFederais", "");
   c.PercentualTributosEstaduais = ler("PadraoNacional", "PercentualTributosEstaduais", "");
   c.PercentualTributosMunicipais = ler("PadraoNacional", "PercentualTributosMunicipais", "");
-  const std::string acentos = vexa::AnsiUpperCase(ler("PadraoNacional", "ManterAcentos", "N"));
-  if (acentos != "S" && acentos != "N" && !acentos.empty())
-    falhas.push_back(ini->FalhaDoValor(
-        "PadraoNacional", "ManterAcentos",
-        "a chave ManterAcentos da seção [PadraoNacional] leva S (a DPS nacional leva os textos com os acentos) ou N "
-        "(sem eles), e nada depois do valor; um comentário fica numa linha só dele, que começa com \";\""));
-  c.ManterAcentosNacional = acentos == "S";
+  c.ManterAcentosNacional = simOuNao("PadraoNacional", "ManterAcentos", "N",
+                                     "a DPS nacional leva os textos com os acentos", "sem eles") == "S";
   ini->RecusarSeFalhas(std::move(falhas));
   return c;
 }
