@@ -690,10 +690,22 @@ struct TSegredosMascarados::TDados {
   bool ComecaComEComercial = false;  // a secret begins with '&'
   unsigned char AntesDeToken[256] = {};    // bytes a token or a word may stand right after
   unsigned char InicioDistinto[256] = {};  // first bytes of the forms of the secrets masked as words too
+  std::vector<uint32_t> InicioDosBase64;   // the first three bytes of each Base64 token (Tres)
+
+  // The three bytes at APos as one number.
+  static uint32_t Tres(std::string_view t, size_t APos) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(t[APos])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(t[APos + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(t[APos + 2])) << 16;
+  }
 
   // The conditions of the filter, from the forms of the secrets: a place where one of
   // FimMascarado's tokens begins meets at least one of them.
   void MontarFiltro() {
+    for (const std::string& f : Base64)
+      if (const uint32_t tres = Tres(f, 0);
+          std::find(InicioDosBase64.begin(), InicioDosBase64.end(), tres) == InicioDosBase64.end())
+        InicioDosBase64.push_back(tres);
     const TBytes antesDeToken = BytesAntesDoToken() | BytesAntesDaPalavra();
     for (size_t c = 0; c < 256; ++c) AntesDeToken[c] = antesDeToken.test(c) ? 1 : 0;
     for (const TSegredo& s : Segredos)
@@ -855,9 +867,10 @@ struct TSegredosMascarados::TDados {
     const auto b = static_cast<unsigned char>(t[APos]);
     if (APos == 0) return false;
     const auto antes = static_cast<unsigned char>(t[APos - 1]);
-    if (InicioBase64[b] && (!CaractereBase64(static_cast<char>(antes)) || antes == '=') && APos + 2 < t.size())
-      for (const std::string& f : Base64)
-        if (f[0] == t[APos] && f[1] == t[APos + 1] && f[2] == t[APos + 2]) return false;
+    if (InicioBase64[b] && (!CaractereBase64(static_cast<char>(antes)) || antes == '=') && APos + 2 < t.size()) {
+      const uint32_t tres = Tres(t, APos);
+      if (std::find(InicioDosBase64.begin(), InicioDosBase64.end(), tres) != InicioDosBase64.end()) return false;
+    }
     if (AntesDeToken[antes] == 0) return true;
     if (antes != ' ' && antes != '\t' && antes != '\r') return false;
     size_t q = APos - 1;
@@ -915,6 +928,12 @@ struct TSegredosMascarados::TDados {
       const size_t inicio = 64 * (feito + 1);
       const size_t total = AFiltrar(Filtro, d, n, inicio, lote, posicoes.data());
       for (size_t i = 0; i < total; ++i) MascararEm(ATexto, inicio + posicoes[i], r, copiado, atuais, proximos);
+      // The batch copied while it is still in the cache.
+      if (const size_t fimDoLote = inicio + 64 * lote; copiado < fimDoLote) {
+        if (r.empty()) r.reserve(n + kMascara.size());
+        r.append(ATexto, copiado, fimDoLote - copiado);
+        copiado = fimDoLote;
+      }
     }
     if (blocos > 0)
       for (size_t p = fimVetorial; p < n; ++p)
