@@ -17,14 +17,28 @@
 // and also as a whole in the layout's transliteration (accents taken off) and in Base64
 // (as a header carries it). The text is read once, from the left: the cost grows with
 // the text alone.
+//
+// Most places of a text cannot begin such a token, and on a processor with AVX-512 (VBMI)
+// a filter finds the few that may, 64 bytes at a time (TFiltro): a table per offset from
+// the place (the byte before it, its first two bytes, the byte right after a short
+// secret) says which conditions that byte meets, and a place is looked at only when every
+// offset of one condition is met. The conditions are drawn from the secrets' forms so that
+// a place where a token may begin always meets one; the filter lets through more places
+// than that, never fewer.
 
 #include <iconv.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VEXA_FILTRO_AVX512 1
+#endif
 #include <libxml/HTMLparser.h>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cctype>
 #include <cstdint>
 #include <memory>
@@ -57,11 +71,14 @@ int ValorHexa(char c) {
 }
 
 bool ComecaCom(std::string_view s, size_t pos, std::string_view prefixo) {
-  return s.size() >= pos && s.substr(pos, prefixo.size()) == prefixo;
+  if (prefixo.empty()) return s.size() >= pos;
+  return pos < s.size() && s.size() - pos >= prefixo.size() && s[pos] == prefixo[0] &&
+         s.compare(pos, prefixo.size(), prefixo) == 0;
 }
 
 bool TerminaEm(std::string_view s, size_t fim, std::string_view sufixo) {
-  return fim >= sufixo.size() && s.substr(fim - sufixo.size(), sufixo.size()) == sufixo;
+  return fim >= sufixo.size() && fim <= s.size() && (sufixo.empty() || s[fim - 1] == sufixo.back()) &&
+         s.compare(fim - sufixo.size(), sufixo.size(), sufixo) == 0;
 }
 
 bool Branco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -389,6 +406,251 @@ bool FechaEm(std::string_view t, size_t AFim, TLimite ALimite) {
   return false;
 }
 
+using TBytes = std::bitset<256>;
+
+TBytes BytesDe(std::string_view ABytes) {
+  TBytes r;
+  for (const char c : ABytes) r.set(static_cast<unsigned char>(c));
+  return r;
+}
+
+TBytes TodosOsBytes() { return TBytes().set(); }
+
+// The bytes a token may stand right after (LimiteAntes, without the blanks' reach back):
+// blanks, '>', '[' (of "<![CDATA["), ';' (of "&gt;", "&quot;"...), quotes and '='.
+TBytes BytesAntesDoToken() { return BytesDe(std::string_view(" \t\r\n>[;\"'=", 10)); }
+
+// The bytes a word may stand right after (InicioDePalavra).
+TBytes BytesAntesDaPalavra() {
+  TBytes r;
+  for (int c = 0; c < 0x80; ++c)
+    if (!std::isalnum(c) && std::string_view("-_./@+#%$*~&\\").find(static_cast<char>(c)) == std::string_view::npos)
+      r.set(static_cast<size_t>(c));
+  return r;
+}
+
+// The bytes a short secret's token may stand right before (FechaEm, a blank before the
+// closing delimiter included).
+TBytes BytesDepoisDoToken() { return BytesDe(std::string_view(" \t\r\n<]&\"'\\;>#,", 14)); }
+
+// The bytes a Base64 token may stand right after: any but its alphabet's, or its '='.
+TBytes BytesAntesDoBase64() {
+  TBytes r;
+  for (int c = 0; c < 256; ++c)
+    if (!CaractereBase64(static_cast<char>(c)) || c == '=') r.set(static_cast<size_t>(c));
+  return r;
+}
+
+// The first bytes of the forms of a character that are escapes (a reference, a JSON
+// escape, percent-encoding; '+' for a blank).
+TBytes InicioDeEscape(char32_t c) { return BytesDe(c == ' ' ? "&\\%+" : "&\\%"); }
+
+// One way a token may begin at a place: the bytes each offset from it must hold.
+struct TCondicao {
+  std::vector<std::pair<int, TBytes>> Bytes;  // offsets not listed take any byte
+  std::vector<int> ForaDoTexto;               // offsets whose place past the end of the text meets it
+  bool PedeEscape = false;                    // also needs an escape within the window that follows
+
+  const TBytes* Em(int AOffset) const {
+    for (const auto& [o, b] : Bytes)
+      if (o == AOffset) return &b;
+    return nullptr;
+  }
+  bool operator==(const TCondicao& o) const {
+    return Bytes == o.Bytes && ForaDoTexto == o.ForaDoTexto && PedeEscape == o.PedeEscape;
+  }
+};
+
+// The two conditions joined into one that every place meeting either meets.
+TCondicao Unir(const TCondicao& a, const TCondicao& b) {
+  TCondicao r;
+  for (const auto& [o, bytes] : a.Bytes)
+    if (const TBytes* outro = b.Em(o)) r.Bytes.emplace_back(o, bytes | *outro);
+  for (const std::vector<int>* fora : {&a.ForaDoTexto, &b.ForaDoTexto})
+    for (const int o : *fora)
+      if (std::find(r.ForaDoTexto.begin(), r.ForaDoTexto.end(), o) == r.ForaDoTexto.end()) r.ForaDoTexto.push_back(o);
+  r.PedeEscape = a.PedeEscape && b.PedeEscape;
+  return r;
+}
+
+// Where a token may begin (see the head of this file): conditions over the bytes at a few
+// offsets from a place, a bit each, looked up by table.
+struct TFiltro {
+  static constexpr int kMaxDeslocamentos = 8;
+  std::vector<int> Deslocamentos;                 // -1, 0, 1, then the bytes right after short secrets
+  std::vector<std::array<uint8_t, 128>> Tabelas;  // per offset: the bits a byte meets, by its low seven bits
+  std::vector<uint8_t> Fora;                      // per offset: the bits a place past the end meets
+  std::vector<uint8_t> Alto;                      // per offset: the bits every byte of 0x80 or more meets
+  uint8_t Diretos = 0;                            // conditions met by the bytes alone
+  uint8_t ComEscape = 0;                          // conditions that also need an escape in the window
+  uint8_t BitEscape = 0;                          // in offset 0's table: the byte begins an escape
+  int JanelaEscape = 0;                           // how far after the place that escape may begin
+  bool Pronto = false;
+
+  void Montar(std::vector<TCondicao> AConds, const TBytes& AEscapes, int AJanela) {
+    // Conditions met the same way once; past eight bits (one kept for the escapes), the
+    // last ones joined.
+    std::vector<TCondicao> unicas;
+    for (TCondicao& c : AConds)
+      if (std::find(unicas.begin(), unicas.end(), c) == unicas.end()) unicas.push_back(std::move(c));
+    std::stable_partition(unicas.begin(), unicas.end(), [](const TCondicao& c) { return !c.PedeEscape; });
+    const bool comEscape = std::any_of(unicas.begin(), unicas.end(), [](const TCondicao& c) { return c.PedeEscape; });
+    const size_t bits = comEscape ? 7 : 8;
+    while (unicas.size() > bits) {
+      unicas[unicas.size() - 2] = Unir(unicas[unicas.size() - 2], unicas.back());
+      unicas.pop_back();
+    }
+    Deslocamentos = {-1, 0, 1};
+    for (const TCondicao& c : unicas)
+      for (const auto& [o, b] : c.Bytes)
+        if (std::find(Deslocamentos.begin(), Deslocamentos.end(), o) == Deslocamentos.end()) Deslocamentos.push_back(o);
+    if (Deslocamentos.size() > static_cast<size_t>(kMaxDeslocamentos)) return;
+    Tabelas.assign(Deslocamentos.size(), {});
+    Fora.assign(Deslocamentos.size(), 0);
+    Alto.assign(Deslocamentos.size(), 0);
+    for (size_t j = 0; j < unicas.size(); ++j) {
+      const auto bit = static_cast<uint8_t>(1u << j);
+      (unicas[j].PedeEscape ? ComEscape : Diretos) |= bit;
+      for (size_t k = 0; k < Deslocamentos.size(); ++k) {
+        const TBytes* aceitos = unicas[j].Em(Deslocamentos[k]);
+        const auto& fora = unicas[j].ForaDoTexto;
+        if (aceitos == nullptr || std::find(fora.begin(), fora.end(), Deslocamentos[k]) != fora.end()) Fora[k] |= bit;
+        // A byte of 0x80 or more is looked up by its low seven bits: it meets what either
+        // byte meets, and, where every such byte meets a condition (Alto), that one.
+        // (Only the byte before the place is looked up so; at the other offsets such a
+        // condition is met by every byte, a few more places let through.)
+        bool todosAltos = aceitos != nullptr;
+        for (size_t x = 0x80; x < 256 && todosAltos; ++x) todosAltos = aceitos->test(x);
+        if (todosAltos && k == 0) Alto[k] |= bit;
+        if (todosAltos && k != 0) aceitos = nullptr;
+        for (size_t x = 0; x < 128; ++x)
+          if (aceitos == nullptr || aceitos->test(x) || (!todosAltos && aceitos->test(x | 0x80))) Tabelas[k][x] |= bit;
+      }
+    }
+    if (comEscape) {
+      BitEscape = 0x80;
+      for (size_t x = 0; x < 128; ++x)
+        if (AEscapes.test(x) || AEscapes.test(x | 0x80)) Tabelas[1][x] |= BitEscape;
+      JanelaEscape = AJanela;
+    }
+    Pronto = true;
+  }
+
+  // Whether a token may begin at APos (the same test as the vector one, a place at a time).
+  bool PodeComecar(std::string_view t, size_t APos) const {
+    uint8_t bits = 0xFF;
+    for (size_t k = 0; k < Deslocamentos.size(); ++k) {
+      const int o = Deslocamentos[k];
+      if (o < 0 && APos < static_cast<size_t>(-o)) continue;  // before the start: any
+      const size_t q = APos + static_cast<size_t>(static_cast<ptrdiff_t>(o));
+      if (q >= t.size()) {
+        bits &= Fora[k];
+      } else {
+        const auto x = static_cast<unsigned char>(t[q]);
+        bits &= static_cast<uint8_t>(Tabelas[k][x & 0x7F] | (x >= 0x80 ? Alto[k] : 0));
+      }
+    }
+    if ((bits & Diretos) != 0) return true;
+    if ((bits & ComEscape) == 0) return false;
+    for (int k = 1; k <= JanelaEscape && APos + static_cast<size_t>(k) < t.size(); ++k)
+      if ((Tabelas[1][static_cast<unsigned char>(t[APos + static_cast<size_t>(k)]) & 0x7F] & BitEscape) != 0) return true;
+    return false;
+  }
+};
+
+#if defined(VEXA_FILTRO_AVX512)
+bool TemAvx512Vbmi() {
+  static const bool tem = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi");
+  return tem;
+}
+
+// The bits the bytes of ABytes meet by an offset's table (ABaixa, AAlta), those of 0x80 or
+// more also AAltos.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline __m512i Consultar(
+    __m512i ABaixa, __m512i AAlta, __m512i AAltos, bool AComAltos, __m512i ABytes) {
+  __m512i r = _mm512_permutex2var_epi8(ABaixa, ABytes, AAlta);
+  if (AComAltos) r = _mm512_or_si512(r, _mm512_maskz_mov_epi8(_mm512_movepi8_mask(ABytes), AAltos));
+  return r;
+}
+
+// The places of the blocks of 64 bytes from AInicio that may begin a token, in
+// APosicoes (from AInicio, in order); how many. Every offset of every place of the blocks
+// lies within the text; APosicoes has room for 64 places a block.
+template <int N>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(const TFiltro& f, const unsigned char* d,
+                                                                            size_t n, size_t AInicio, size_t ABlocos,
+                                                                            uint16_t* APosicoes) {
+  __m512i baixa[N], alta[N], altos[N];
+  int desl[N];
+  for (int k = 0; k < N; ++k) {
+    baixa[k] = _mm512_loadu_si512(f.Tabelas[static_cast<size_t>(k)].data());
+    alta[k] = _mm512_loadu_si512(f.Tabelas[static_cast<size_t>(k)].data() + 64);
+    altos[k] = _mm512_set1_epi8(static_cast<char>(f.Alto[static_cast<size_t>(k)]));
+    desl[k] = f.Deslocamentos[static_cast<size_t>(k)];
+  }
+#define consultar(k, ABytes) Consultar(baixa[k], alta[k], altos[k], (k) == 0, ABytes)
+  const __m512i diretos = _mm512_set1_epi8(static_cast<char>(f.Diretos));
+  const __m512i comEscape = _mm512_set1_epi8(static_cast<char>(f.ComEscape));
+  const __m512i bitEscape = _mm512_set1_epi8(static_cast<char>(f.BitEscape));
+  const int janela = f.JanelaEscape;
+  size_t total = 0;
+  auto anotar = [APosicoes, &total](uint64_t AMascara, size_t ABase) {
+    for (; AMascara != 0; AMascara &= AMascara - 1)
+      APosicoes[total++] = static_cast<uint16_t>(ABase + static_cast<size_t>(__builtin_ctzll(AMascara)));
+  };
+  // The places that need an escape within the window after them are settled with the
+  // next block's escapes: a block's places are written one block late.
+  auto perto = [janela](uint64_t AEscapes, uint64_t AEscapesDepois) {
+    uint64_t r = 0;
+    for (int k = 1; k <= janela; ++k) r |= (AEscapes >> k) | (AEscapesDepois << (64 - k));
+    return r;
+  };
+  uint64_t anterior = 0, pedemAnterior = 0, escapesAnterior = 0;
+  for (size_t i = 0; i < ABlocos; ++i) {
+    const size_t b = AInicio + 64 * i;
+    const __m512i zero = consultar(1, _mm512_loadu_si512(d + b));
+    __m512i acc = _mm512_and_si512(zero, consultar(0, _mm512_loadu_si512(d + b - 1)));
+#pragma GCC unroll 8
+    for (int k = 2; k < N; ++k) acc = _mm512_and_si512(acc, consultar(k, _mm512_loadu_si512(d + b + desl[k])));
+    const uint64_t diretosAqui = _mm512_test_epi8_mask(acc, diretos);
+    const uint64_t pedem = _mm512_test_epi8_mask(acc, comEscape);
+    const uint64_t escapes = _mm512_test_epi8_mask(zero, bitEscape);
+    if (pedemAnterior != 0 && (escapesAnterior | escapes) != 0) anterior |= pedemAnterior & perto(escapesAnterior, escapes);
+    if (anterior != 0) anotar(anterior, 64 * i - 64);
+    anterior = diretosAqui;
+    pedemAnterior = pedem;
+    escapesAnterior = escapes;
+  }
+  if (pedemAnterior != 0) {
+    // The last block's: the escapes of the bytes after it, as far as the text goes.
+    const size_t b = AInicio + 64 * ABlocos;
+    const size_t resto = n - b;
+    const __mmask64 validos = resto >= 64 ? ~0ULL : ((1ULL << resto) - 1);
+    const uint64_t depois = _mm512_test_epi8_mask(consultar(1, _mm512_maskz_loadu_epi8(validos, d + b)), bitEscape) & validos;
+    anterior |= pedemAnterior & perto(escapesAnterior, depois);
+  }
+  if (ABlocos > 0) anotar(anterior, 64 * ABlocos - 64);
+  return total;
+}
+
+#undef consultar
+
+using TFiltrarBlocos = size_t (*)(const TFiltro&, const unsigned char*, size_t, size_t, size_t, uint16_t*);
+
+TFiltrarBlocos FiltroDe(size_t ADeslocamentos) {
+  switch (ADeslocamentos) {
+    case 3: return FiltrarBlocos<3>;
+    case 4: return FiltrarBlocos<4>;
+    case 5: return FiltrarBlocos<5>;
+    case 6: return FiltrarBlocos<6>;
+    case 7: return FiltrarBlocos<7>;
+    case 8: return FiltrarBlocos<8>;
+    default: return nullptr;
+  }
+}
+#endif
+
 }  // namespace
 
 // The secrets read into their forms, once: character by character (in the encodings every
@@ -421,6 +683,116 @@ struct TSegredosMascarados::TDados {
       DentroDePalavra[c] = std::isalnum(c) != 0 ? 1 : 0;
       if (Inicio[c]) BytesInicio.push_back(static_cast<unsigned char>(c));
     }
+    MontarFiltro();
+  }
+
+  TFiltro Filtro;
+  bool ComecaComEComercial = false;  // a secret begins with '&'
+  unsigned char AntesDeToken[256] = {};    // bytes a token or a word may stand right after
+  unsigned char InicioDistinto[256] = {};  // first bytes of the forms of the secrets masked as words too
+  std::vector<uint32_t> InicioDosBase64;   // the first three bytes of each Base64 token (Tres)
+
+  // The three bytes at APos as one number.
+  static uint32_t Tres(std::string_view t, size_t APos) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(t[APos])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(t[APos + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(t[APos + 2])) << 16;
+  }
+
+  // The conditions of the filter, from the forms of the secrets: a place where one of
+  // FimMascarado's tokens begins meets at least one of them.
+  void MontarFiltro() {
+    for (const std::string& f : Base64)
+      if (const uint32_t tres = Tres(f, 0);
+          std::find(InicioDosBase64.begin(), InicioDosBase64.end(), tres) == InicioDosBase64.end())
+        InicioDosBase64.push_back(tres);
+    const TBytes antesDeToken = BytesAntesDoToken() | BytesAntesDaPalavra();
+    for (size_t c = 0; c < 256; ++c) AntesDeToken[c] = antesDeToken.test(c) ? 1 : 0;
+    for (const TSegredo& s : Segredos)
+      if (s.Distinto)
+        for (size_t c = 0; c < 256; ++c) InicioDistinto[c] = (InicioDistinto[c] != 0 || s.Inicio[c]) ? 1 : 0;
+    for (const TSegredo& s : Segredos)
+      if (!s.Caracteres.empty())
+        for (const std::string& b : s.Caracteres.front().Bytes)
+          ComecaComEComercial = ComecaComEComercial || s.Caracteres.front().Codigo == '&' || b.front() == '&';
+    std::vector<TCondicao> conds;
+    TBytes escapes = BytesDe("&\\%"), seguidores = BytesDe("#au0123456789ABCDEFabcdef");
+    int janela = 0;
+    bool algumDistinto = false, brancoNoInicio = false;
+    auto primeiros = [](const TCaractere& c) {
+      TBytes r;
+      for (const std::string& b : c.Bytes) r.set(static_cast<unsigned char>(b.front()));
+      return r;
+    };
+    for (const TSegredo& s : Segredos) {
+      const std::vector<TCaractere>& c = s.Caracteres;
+      if (c.empty()) continue;
+      const size_t n = c.size();
+      algumDistinto = algumDistinto || s.Distinto;
+      brancoNoInicio = brancoNoInicio || c.front().Codigo == ' ';
+      for (const TCaractere& k : c)
+        if (k.Codigo == ' ') escapes.set('+');
+      // An escape of the first character begins with '&', '\\' or '%' and goes on with
+      // one of these.
+      if (const std::string_view e = Entidade(c.front().Codigo); !e.empty()) seguidores.set(static_cast<unsigned char>(e.front()));
+      if (!c.front().Html.empty()) seguidores.set(static_cast<unsigned char>(c.front().Html.front()));
+      if (const char j = EscapeJson(c.front().Codigo); j != 0) seguidores.set(static_cast<unsigned char>(j));
+      const TBytes antes = s.Distinto ? (BytesAntesDoToken() | BytesAntesDaPalavra()) : BytesAntesDoToken();
+      const bool ascii = std::all_of(c.begin(), c.end(), [](const TCaractere& k) {
+        return k.Bytes.size() == 1 && k.Bytes.front().size() == 1 && static_cast<unsigned char>(k.Bytes.front()[0]) < 0x80;
+      });
+      if (ascii && !s.Distinto && n < static_cast<size_t>(TFiltro::kMaxDeslocamentos)) {
+        // A short secret of single bytes: as it is, closed right after it; or its first
+        // bytes as they are, then an escape within its length.
+        const TBytes c0 = BytesDe(c[0].Bytes.front());
+        if (n == 1) {
+          conds.push_back({{{-1, antes}, {0, c0}, {1, BytesDepoisDoToken()}}, {1}, false});
+        } else {
+          const TBytes c1 = BytesDe(c[1].Bytes.front());
+          const int l = static_cast<int>(n);
+          conds.push_back({{{-1, antes}, {0, c0}, {1, c1}, {l, BytesDepoisDoToken()}}, {l}, false});
+          conds.push_back({{{-1, antes}, {0, c0}, {1, c1 | InicioDeEscape(c[1].Codigo)}}, {}, true});
+          janela = std::max(janela, l - 1);
+        }
+        continue;
+      }
+      // Any other: the first byte of a form of its first character, then what may follow
+      // that byte (the next byte of the form, or the start of the next character's).
+      TBytes segundo;
+      std::vector<int> fora;
+      for (const std::string& b : c[0].Bytes) {
+        if (b.size() >= 2) {
+          segundo.set(static_cast<unsigned char>(b[1]));
+        } else if (n >= 2) {
+          segundo |= primeiros(c[1]) | InicioDeEscape(c[1].Codigo);
+        } else if (s.Distinto) {
+          segundo = TodosOsBytes();
+        } else {
+          segundo |= BytesDepoisDoToken();
+          fora = {1};
+        }
+      }
+      conds.push_back({{{-1, antes}, {0, primeiros(c[0])}, {1, segundo}}, fora, false});
+    }
+    if (!Segredos.empty()) {
+      const TBytes antes = algumDistinto ? (BytesAntesDoToken() | BytesAntesDaPalavra()) : BytesAntesDoToken();
+      TBytes inicio = BytesDe("&\\%");
+      if (brancoNoInicio) {
+        inicio.set('+');
+        seguidores = TodosOsBytes();
+      }
+      conds.push_back({{{-1, antes}, {0, inicio}, {1, seguidores}}, {}, false});
+    }
+    // The Base64 tokens: their first two bytes, after a byte that is not of the alphabet.
+    if (!Base64.empty()) {
+      TBytes primeiro, segundo;
+      for (const std::string& f : Base64) {
+        primeiro.set(static_cast<unsigned char>(f[0]));
+        segundo.set(static_cast<unsigned char>(f[1]));
+      }
+      conds.push_back({{{-1, BytesAntesDoBase64()}, {0, primeiro}, {1, segundo}}, {}, false});
+    }
+    if (!conds.empty()) Filtro.Montar(std::move(conds), escapes, janela);
   }
 
   // The bits of the 64 bytes at ABytes that are first bytes of a form (Inicio), and in
@@ -464,14 +836,19 @@ struct TSegredosMascarados::TDados {
                       std::vector<size_t>& AProximos) const {
     const auto b = static_cast<unsigned char>(t[APos]);
     // A Base64 token stands alone (a parameter's '=' before it too).
-    if (InicioBase64[b] && (APos == 0 || !CaractereBase64(t[APos - 1]) || t[APos - 1] == '='))
+    if (InicioBase64[b] && (APos == 0 || !CaractereBase64(t[APos - 1]) || t[APos - 1] == '=') && APos + 1 < t.size())
       for (const std::string& f : Base64)
-        if (f.front() == t[APos] && ComecaCom(t, APos, f) &&
+        if (f[0] == t[APos] && f[1] == t[APos + 1] && ComecaCom(t, APos, f) &&
             (APos + f.size() == t.size() || !CaractereBase64(t[APos + f.size()])))
           return APos + f.size();
     const TLimite limite = LimiteAntes(t, APos);
     const bool palavra = InicioDePalavra(t, APos);
     if (limite == TLimite::Nenhum && !palavra) return 0;
+    // An "&amp;" that goes on with neither a reference nor a name begins no character of
+    // a secret that does not begin with '&' itself (the ampersand of a name, "Beleza &amp; Cia").
+    if (b == '&' && !ComecaComEComercial && ComecaCom(t, APos, "&amp;") &&
+        !(APos + 5 < t.size() && (t[APos + 5] == '#' || std::isalpha(static_cast<unsigned char>(t[APos + 5])) != 0)))
+      return 0;
     for (const TSegredo& s : Segredos) {
       if (!s.Inicio[b] || (limite == TLimite::Nenhum && !s.Distinto)) continue;
       FinsDoSegredo(t, APos, s, AAtuais, AProximos);
@@ -481,7 +858,93 @@ struct TSegredosMascarados::TDados {
     return 0;
   }
 
+  // Whether APos, let through by the filter, is told at once to begin no token (what
+  // FimMascarado would find, from the bytes around it only): a Base64 token's first three
+  // bytes are not there, and the byte before it is not one a token or a word stands after,
+  // or is a blank not reached from a delimiter (nor a header's colon) where no secret
+  // masked as a word of its own may begin.
+  bool Descartado(std::string_view t, size_t APos) const {
+    const auto b = static_cast<unsigned char>(t[APos]);
+    if (APos == 0) return false;
+    const auto antes = static_cast<unsigned char>(t[APos - 1]);
+    if (InicioBase64[b] && (!CaractereBase64(static_cast<char>(antes)) || antes == '=') && APos + 2 < t.size()) {
+      const uint32_t tres = Tres(t, APos);
+      if (std::find(InicioDosBase64.begin(), InicioDosBase64.end(), tres) != InicioDosBase64.end()) return false;
+    }
+    if (AntesDeToken[antes] == 0) return true;
+    if (antes != ' ' && antes != '\t' && antes != '\r') return false;
+    size_t q = APos - 1;
+    while (q > 0 && APos - q < kBrancosEmVolta && Branco(t[q - 1])) --q;
+    if (q == 0) return false;
+    const char delimitador = t[q - 1];
+    if (delimitador == '>' || delimitador == '[' || delimitador == ';' || delimitador == '\n' ||
+        (antes == ' ' && APos >= 2 && t[APos - 2] == ':'))
+      return false;
+    if (InicioDistinto[b] == 0) return true;
+    return b == '&' && !ComecaComEComercial && ComecaCom(t, APos, "&amp;") &&
+           !(APos + 5 < t.size() && (t[APos + 5] == '#' || std::isalpha(static_cast<unsigned char>(t[APos + 5])) != 0));
+  }
+
+  // Masks the token that begins at APos, if one does: appended to AResultado, with the text
+  // before it (from ACopiado, which moves past it).
+  void MascararEm(const std::string& ATexto, size_t APos, std::string& AResultado, size_t& ACopiado,
+                  std::vector<size_t>& AAtuais, std::vector<size_t>& AProximos) const {
+    if (APos < ACopiado || Descartado(ATexto, APos)) return;  // inside a token masked already, or no token
+    const size_t fim = FimMascarado(ATexto, APos, AAtuais, AProximos);
+    if (fim == 0) return;
+    if (AResultado.empty()) AResultado.reserve(ATexto.size());
+    AResultado.append(ATexto, ACopiado, APos - ACopiado);
+    AResultado += kMascara;
+    ACopiado = fim;
+  }
+
   std::string Mascarar(const std::string& ATexto) const {
+#if defined(VEXA_FILTRO_AVX512)
+    if (Filtro.Pronto && TemAvx512Vbmi())
+      if (const TFiltrarBlocos filtrar = FiltroDe(Filtro.Deslocamentos.size())) return MascararFiltrado(ATexto, filtrar);
+#endif
+    return MascararPosicaoAPosicao(ATexto);
+  }
+
+#if defined(VEXA_FILTRO_AVX512)
+  // The places the filter lets through, 64 bytes at a time; the first block and the last
+  // bytes (whose offsets reach past the text) a place at a time.
+  std::string MascararFiltrado(const std::string& ATexto, TFiltrarBlocos AFiltrar) const {
+    const size_t n = ATexto.size();
+    const std::string_view t(ATexto);
+    const auto* d = reinterpret_cast<const unsigned char*>(ATexto.data());
+    const auto alcance = static_cast<size_t>(*std::max_element(Filtro.Deslocamentos.begin(), Filtro.Deslocamentos.end()));
+    const size_t blocos = n >= 128 + alcance ? (n - 64 - alcance) / 64 : 0;
+    const size_t fimVetorial = 64 * (blocos + 1);
+    std::string r;
+    std::vector<size_t> atuais, proximos;
+    size_t copiado = 0;
+    for (size_t p = 0; p < std::min<size_t>(blocos > 0 ? 64 : n, n); ++p)
+      if (Filtro.PodeComecar(t, p)) MascararEm(ATexto, p, r, copiado, atuais, proximos);
+    constexpr size_t kLote = 128;  // blocks filtered before their places are looked at
+    std::array<uint16_t, 64 * kLote> posicoes;
+    for (size_t feito = 0; feito < blocos; feito += kLote) {
+      const size_t lote = std::min(kLote, blocos - feito);
+      const size_t inicio = 64 * (feito + 1);
+      const size_t total = AFiltrar(Filtro, d, n, inicio, lote, posicoes.data());
+      for (size_t i = 0; i < total; ++i) MascararEm(ATexto, inicio + posicoes[i], r, copiado, atuais, proximos);
+      // The batch copied while it is still in the cache.
+      if (const size_t fimDoLote = inicio + 64 * lote; copiado < fimDoLote) {
+        if (r.empty()) r.reserve(n + kMascara.size());
+        r.append(ATexto, copiado, fimDoLote - copiado);
+        copiado = fimDoLote;
+      }
+    }
+    if (blocos > 0)
+      for (size_t p = fimVetorial; p < n; ++p)
+        if (Filtro.PodeComecar(t, p)) MascararEm(ATexto, p, r, copiado, atuais, proximos);
+    if (copiado == 0) return ATexto;
+    r.append(ATexto, copiado, std::string::npos);
+    return r;
+  }
+#endif
+
+  std::string MascararPosicaoAPosicao(const std::string& ATexto) const {
     std::string r;
     std::vector<size_t> atuais, proximos;
     size_t copiado = 0;
@@ -541,14 +1004,32 @@ TSegredosMascarados::TSegredosMascarados(const std::vector<std::string>& ASegred
 
 TSegredosMascarados::~TSegredosMascarados() = default;
 
+namespace {
+
+// Whether ATexto's XML declaration states an encoding other than those every text is read in.
+std::string OutraCodificacao(const std::string& ATexto) {
+  const std::string codificacao = CodificacaoDeclarada(ATexto);
+  if (codificacao.empty() || SameText(codificacao, "utf-8") || SameText(codificacao, "utf8") ||
+      SameText(codificacao, "iso-8859-1") || SameText(codificacao, "windows-1252"))
+    return {};
+  return codificacao;
+}
+
+}  // namespace
+
 std::string TSegredosMascarados::Mascarar(const std::string& ATexto) const {
   if (!FDados || ATexto.empty()) return ATexto;
   // A text that declares another single- or multi-byte encoding: the secrets' forms in it too.
-  const std::string codificacao = CodificacaoDeclarada(ATexto);
-  if (!codificacao.empty() && !SameText(codificacao, "utf-8") && !SameText(codificacao, "utf8") &&
-      !SameText(codificacao, "iso-8859-1") && !SameText(codificacao, "windows-1252"))
-    return TDados(FDados->Valores, codificacao).Mascarar(ATexto);
+  if (const std::string outra = OutraCodificacao(ATexto); !outra.empty())
+    return TDados(FDados->Valores, outra).Mascarar(ATexto);
   return FDados->Mascarar(ATexto);
+}
+
+std::string TSegredosMascarados::MascararPosicaoAPosicao(const std::string& ATexto) const {
+  if (!FDados || ATexto.empty()) return ATexto;
+  if (const std::string outra = OutraCodificacao(ATexto); !outra.empty())
+    return TDados(FDados->Valores, outra).MascararPosicaoAPosicao(ATexto);
+  return FDados->MascararPosicaoAPosicao(ATexto);
 }
 
 std::string MascararSegredos(const std::string& ATexto, std::initializer_list<std::string_view> ASegredos) {

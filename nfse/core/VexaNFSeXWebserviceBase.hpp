@@ -622,6 +622,10 @@ public:
   ~TSegredosMascarados();
   bool Vazio() const { return !FDados; }
   std::string Mascarar(const std::string& ATexto) const;
+  // The same masking with every place a token may begin looked at one by one, without the
+  // filter Mascarar first runs over the text 64 bytes at a time: what the filter is held
+  // to (it may let through more places than a token begins at, never fewer).
+  std::string MascararPosicaoAPosicao(const std::string& ATexto) const;
 
 private:
   struct TDados;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <set>
 
@@ -984,6 +985,57 @@ TEST(WebserviceBase, SecretsAreMaskedInTheFormsTextsCarryThem) {
     SCOPED_TRACE(k.Nome);
     EXPECT_EQ(MascararSegredos(k.Texto, {senha}), k.Mascarado);
   }
+}
+
+// The filter that finds, 64 bytes at a time, the few places where a masked token may begin
+// misses none: masking with it gives, byte for byte, what looking at every place gives.
+// The texts are built at random (a fixed seed) from the secrets' echoed forms, their
+// pieces, and the delimiters, entities, numbers and dates around tokens. Some are long
+// enough to cross the filter's blocks and batches.
+TEST(WebserviceBase, TheMaskingFilterMissesNoPlaceATokenBeginsAt) {
+  const std::vector<std::vector<std::string>> conjuntos = {
+      {"2026"},
+      {"1"},
+      {"ab"},
+      {"a b"},
+      {"&x;9"},
+      {"12345", "abc123"},
+      {"se\xC3\xB1ha"},
+      {"\xC3\xA9"},
+      {"a\"<>'&b"},
+      {"Se\xC3\xA7\xE2\x82\xAC" "12"},
+      SegredosDoEmitente("jos\xC3\xA9", "2026", "chave-\xC3\xA1gil-0123456789abcdef", "", "")};
+  const std::vector<std::string> ao_redor = {
+      "<a>", "</a>", "<b x=\"", "\"/>", "'", "=", " ", "  ", "\n", "\r\n", ": ", "\t", ">", "<", "&amp;", "&gt;",
+      "&lt;", "&quot;", "&apos;", "&amp;gt;", "&amp;lt;", "&amp;quot;", "<![CDATA[", "]]>", "\\\"", "\"", ",", ".",
+      ";", "#", "(", ")", "-", "_", "/", "+", "%", "&", "\\", "x", "Z", "9", "0", "2026-12-18", "202600001",
+      "Sal\xC3\xA3o", "\xC3", "\xA9", "\xE9", "\xFF", "&#50;", "&#x32;", "%32", "\\u0032", "Authorization: Basic ",
+      "?k=", " &amp; Cia", "&#", "&amp;#"};
+  std::mt19937 gerador(20261218);
+  size_t mascarados = 0;
+  for (const std::vector<std::string>& segredos : conjuntos) {
+    const TSegredosMascarados m(segredos);
+    std::vector<std::string> pecas = ao_redor;
+    for (const std::string& s : segredos) {
+      if (s.empty()) continue;
+      for (const testsupport::TFormaEcoada& f : testsupport::FormasEcoadas()) pecas.push_back(f.De(s));
+      pecas.push_back(TiraAcentos(s));
+      for (size_t k = 1; k < s.size(); ++k) {
+        pecas.push_back(s.substr(0, k));
+        pecas.push_back(s.substr(k));
+      }
+    }
+    for (int t = 0; t < 400; ++t) {
+      std::string texto;
+      const size_t tamanho = t % 40 == 0 ? 40000 : gerador() % 600;
+      while (texto.size() < tamanho) texto += pecas[gerador() % pecas.size()];
+      const std::string esperado = m.MascararPosicaoAPosicao(texto);
+      ASSERT_EQ(m.Mascarar(texto), esperado) << "secrets: " << segredos.front() << "\ntext: " << texto;
+      mascarados += esperado != texto ? 1 : 0;
+    }
+  }
+  // The texts hold tokens that are masked, not only places that are not.
+  EXPECT_GT(mascarados, 1000u);
 }
 
 // An answer that repeats the portal password, with a letter outside ASCII, in the forms
