@@ -315,9 +315,10 @@ void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, const TNFSeLida&
     // states what the note says now, not what the municipality issued: the answer that
     // brought it is kept in its place.
     const bool montadaAgora = ANota.NFSeMontadaDoRps && FEstadoEnvio != TEstadoEnvio::Marcado && FRespostaLida;
-    TVexaDbParams xml{montadaAgora ? TVexaDbValue::Null() : documento(RpsGuardado(ANota)),
+    const std::string rps = RpsGuardado(ANota);
+    TVexaDbParams xml{montadaAgora ? TVexaDbValue::Null() : documento(rps),
                       documento(montadaAgora ? ComQuebrasMarcadas(FRespostaLida->ArquivoRetorno.Texto())
-                                             : XmlDaNota(ANota, RpsGuardado(ANota)))};
+                                             : XmlDaNota(ANota, rps))};
     chave(xml, k8);
     DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::GravarXmls, prof, k8), xml);
   } catch (const std::exception& e) {

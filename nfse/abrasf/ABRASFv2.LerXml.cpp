@@ -33,10 +33,9 @@ void TNFSeR_ABRASFv2::CalcularRetencoes(TValores& v, bool MoverIssRetido) {
   } else {
     v.ValorIssRetido = 0;
   }
-  const double total = v.ValorTotalNotaFiscal;
-  TotalizarValores(v, LiquidoDeclarado);
   // The callers give the total of the note by their own rows.
-  v.ValorTotalNotaFiscal = total;
+  SomarRetencoesFederais(v);
+  CompletarLiquido(v, LiquidoDeclarado);
 }
 
 void TNFSeR_ABRASFv2::LerEnderecoComum(const TVexaXmlNode* no, TEndereco& e, std::string& xUF) {

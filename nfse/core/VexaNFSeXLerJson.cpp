@@ -131,7 +131,7 @@ void TNFSeRJson::LerValores(TVexaJSONObject& ANota) {
 }
 
 void TNFSeRJson::DerivarTotais(TValores& v) {
-  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll + v.ValorCpp;
+  SomarRetencoesFederais(v);
   v.ValorLiquidoNfse = LiquidoCalculado(v);
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
 }

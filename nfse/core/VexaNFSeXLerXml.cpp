@@ -235,12 +235,20 @@ double TNFSeRClass::BaseCalculada(const TValores& v) {
   return v.ValorServicos - v.ValorDeducoes - v.DescontoIncondicionado;
 }
 
-void TNFSeRClass::TotalizarValores(TValores& v, bool ALiquidoDeclarado) {
+void TNFSeRClass::SomarRetencoesFederais(TValores& v) {
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll + v.ValorCpp;
-  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+}
+
+void TNFSeRClass::CompletarLiquido(TValores& v, bool ALiquidoDeclarado) {
   if (ALiquidoDeclarado) return;
   v.ValorLiquidoNfse = LiquidoCalculado(v);
   AlertarValorCalculado("ValorLiquidoNfse", v.ValorLiquidoNfse, kComoLiquido);
+}
+
+void TNFSeRClass::TotalizarValores(TValores& v, bool ALiquidoDeclarado) {
+  SomarRetencoesFederais(v);
+  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  CompletarLiquido(v, ALiquidoDeclarado);
 }
 
 void TNFSeRClass::AlertarValorCalculado(std::string_view ACampo, double AValor, std::string_view AComo) {

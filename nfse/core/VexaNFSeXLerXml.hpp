@@ -213,10 +213,13 @@ public:
   static double LiquidoCalculado(const TValores& v);
   // The base of the ISS: ValorServicos less ValorDeducoes and DescontoIncondicionado.
   static double BaseCalculada(const TValores& v);
-  // The totals of v once its amounts are read: RetencoesFederais (PIS, COFINS, INSS, IR,
-  // CSLL and CPP) and ValorTotalNotaFiscal (ValorServicos less both discounts); and, when
-  // the document does not state the net amount (ALiquidoDeclarado false), ValorLiquidoNfse
-  // := LiquidoCalculado, told.
+  // RetencoesFederais: PIS, COFINS, INSS, IR, CSLL and CPP.
+  static void SomarRetencoesFederais(TValores& v);
+  // When the document does not state the net amount (ALiquidoDeclarado false),
+  // ValorLiquidoNfse := LiquidoCalculado, told.
+  void CompletarLiquido(TValores& v, bool ALiquidoDeclarado);
+  // The totals of v once its amounts are read: RetencoesFederais, ValorTotalNotaFiscal
+  // (ValorServicos less both discounts) and the net amount (CompletarLiquido).
   void TotalizarValores(TValores& v, bool ALiquidoDeclarado);
   // Says that the amount of ACampo (a field of the invoice, "ValorLiquidoNfse") is AValor,
   // computed by AComo for want of it in the document: "Valor calculado em <ACampo> da NFS-e

@@ -362,13 +362,32 @@ TLimite LimiteAntes(std::string_view t, size_t APos) {
   }
 }
 
+using TBytes = std::bitset<256>;
+
+TBytes BytesDe(std::string_view ABytes) {
+  TBytes r;
+  for (const char c : ABytes) r.set(static_cast<unsigned char>(c));
+  return r;
+}
+
+// The bytes a word may begin right after: ASCII that is neither a letter, a digit nor one
+// of "-_./@+#%$*~&\\".
+const TBytes& BytesAntesDaPalavra() {
+  static const TBytes r = [] {
+    TBytes b;
+    for (int c = 0; c < 0x80; ++c)
+      if (!std::isalnum(c) && std::string_view("-_./@+#%$*~&\\").find(static_cast<char>(c)) == std::string_view::npos)
+        b.set(static_cast<size_t>(c));
+    return b;
+  }();
+  return r;
+}
+
 // Whether a word begins at APos: at the start, or after a character that joins no word
 // (a blank, a tag's '>', a quote, a bracket, a comma...): not after a letter, a digit or
 // one of "-_./@+#%$*~&".
 bool InicioDePalavra(std::string_view t, size_t APos) {
-  if (APos == 0) return true;
-  const auto c = static_cast<unsigned char>(t[APos - 1]);
-  return !std::isalnum(c) && c < 0x80 && std::string_view("-_./@+#%$*~&\\").find(static_cast<char>(c)) == std::string_view::npos;
+  return APos == 0 || BytesAntesDaPalavra()[static_cast<unsigned char>(t[APos - 1])];
 }
 
 // Whether a word ends at AFim: at the end, before a blank, a tag, a quote, a bracket or a
@@ -406,28 +425,11 @@ bool FechaEm(std::string_view t, size_t AFim, TLimite ALimite) {
   return false;
 }
 
-using TBytes = std::bitset<256>;
-
-TBytes BytesDe(std::string_view ABytes) {
-  TBytes r;
-  for (const char c : ABytes) r.set(static_cast<unsigned char>(c));
-  return r;
-}
-
 TBytes TodosOsBytes() { return TBytes().set(); }
 
 // The bytes a token may stand right after (LimiteAntes, without the blanks' reach back):
 // blanks, '>', '[' (of "<![CDATA["), ';' (of "&gt;", "&quot;"...), quotes and '='.
 TBytes BytesAntesDoToken() { return BytesDe(std::string_view(" \t\r\n>[;\"'=", 10)); }
-
-// The bytes a word may stand right after (InicioDePalavra).
-TBytes BytesAntesDaPalavra() {
-  TBytes r;
-  for (int c = 0; c < 0x80; ++c)
-    if (!std::isalnum(c) && std::string_view("-_./@+#%$*~&\\").find(static_cast<char>(c)) == std::string_view::npos)
-      r.set(static_cast<size_t>(c));
-  return r;
-}
 
 // The bytes a short secret's token may stand right before (FechaEm, a blank before the
 // closing delimiter included).
@@ -480,7 +482,7 @@ struct TFiltro {
   std::vector<int> Deslocamentos;                 // -1, 0, 1, then the bytes right after short secrets
   std::vector<std::array<uint8_t, 128>> Tabelas;  // per offset: the bits a byte meets, by its low seven bits
   std::vector<uint8_t> Fora;                      // per offset: the bits a place past the end meets
-  std::vector<uint8_t> Alto;                      // per offset: the bits every byte of 0x80 or more meets
+  uint8_t AltoAntes = 0;                          // the bits every byte of 0x80 or more meets before the place
   uint8_t Diretos = 0;                            // conditions met by the bytes alone
   uint8_t ComEscape = 0;                          // conditions that also need an escape in the window
   uint8_t BitEscape = 0;                          // in offset 0's table: the byte begins an escape
@@ -507,7 +509,6 @@ struct TFiltro {
     if (Deslocamentos.size() > static_cast<size_t>(kMaxDeslocamentos)) return;
     Tabelas.assign(Deslocamentos.size(), {});
     Fora.assign(Deslocamentos.size(), 0);
-    Alto.assign(Deslocamentos.size(), 0);
     for (size_t j = 0; j < unicas.size(); ++j) {
       const auto bit = static_cast<uint8_t>(1u << j);
       (unicas[j].PedeEscape ? ComEscape : Diretos) |= bit;
@@ -516,12 +517,12 @@ struct TFiltro {
         const auto& fora = unicas[j].ForaDoTexto;
         if (aceitos == nullptr || std::find(fora.begin(), fora.end(), Deslocamentos[k]) != fora.end()) Fora[k] |= bit;
         // A byte of 0x80 or more is looked up by its low seven bits: it meets what either
-        // byte meets, and, where every such byte meets a condition (Alto), that one.
-        // (Only the byte before the place is looked up so; at the other offsets such a
-        // condition is met by every byte, a few more places let through.)
+        // byte meets, and, before the place, where every such byte meets a condition
+        // (AltoAntes), that one. At the other offsets such a condition is met by every
+        // byte: a few more places let through.
         bool todosAltos = aceitos != nullptr;
         for (size_t x = 0x80; x < 256 && todosAltos; ++x) todosAltos = aceitos->test(x);
-        if (todosAltos && k == 0) Alto[k] |= bit;
+        if (todosAltos && k == 0) AltoAntes |= bit;
         if (todosAltos && k != 0) aceitos = nullptr;
         for (size_t x = 0; x < 128; ++x)
           if (aceitos == nullptr || aceitos->test(x) || (!todosAltos && aceitos->test(x | 0x80))) Tabelas[k][x] |= bit;
@@ -547,7 +548,7 @@ struct TFiltro {
         bits &= Fora[k];
       } else {
         const auto x = static_cast<unsigned char>(t[q]);
-        bits &= static_cast<uint8_t>(Tabelas[k][x & 0x7F] | (x >= 0x80 ? Alto[k] : 0));
+        bits &= static_cast<uint8_t>(Tabelas[k][x & 0x7F] | (x >= 0x80 && k == 0 ? AltoAntes : 0));
       }
     }
     if ((bits & Diretos) != 0) return true;
@@ -565,13 +566,10 @@ bool TemAvx512Vbmi() {
   return tem;
 }
 
-// The bits the bytes of ABytes meet by an offset's table (ABaixa, AAlta), those of 0x80 or
-// more also AAltos.
+// The bits the bytes of ABytes meet by an offset's table (ABaixa, AAlta).
 __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline __m512i Consultar(
-    __m512i ABaixa, __m512i AAlta, __m512i AAltos, bool AComAltos, __m512i ABytes) {
-  __m512i r = _mm512_permutex2var_epi8(ABaixa, ABytes, AAlta);
-  if (AComAltos) r = _mm512_or_si512(r, _mm512_maskz_mov_epi8(_mm512_movepi8_mask(ABytes), AAltos));
-  return r;
+    __m512i ABaixa, __m512i AAlta, __m512i ABytes) {
+  return _mm512_permutex2var_epi8(ABaixa, ABytes, AAlta);
 }
 
 // The places of the blocks of 64 bytes from AInicio that may begin a token, in
@@ -581,15 +579,14 @@ template <int N>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(const TFiltro& f, const unsigned char* d,
                                                                             size_t n, size_t AInicio, size_t ABlocos,
                                                                             uint16_t* APosicoes) {
-  __m512i baixa[N], alta[N], altos[N];
+  __m512i baixa[N], alta[N];
   int desl[N];
   for (int k = 0; k < N; ++k) {
     baixa[k] = _mm512_loadu_si512(f.Tabelas[static_cast<size_t>(k)].data());
     alta[k] = _mm512_loadu_si512(f.Tabelas[static_cast<size_t>(k)].data() + 64);
-    altos[k] = _mm512_set1_epi8(static_cast<char>(f.Alto[static_cast<size_t>(k)]));
     desl[k] = f.Deslocamentos[static_cast<size_t>(k)];
   }
-#define consultar(k, ABytes) Consultar(baixa[k], alta[k], altos[k], (k) == 0, ABytes)
+  const __m512i altoAntes = _mm512_set1_epi8(static_cast<char>(f.AltoAntes));
   const __m512i diretos = _mm512_set1_epi8(static_cast<char>(f.Diretos));
   const __m512i comEscape = _mm512_set1_epi8(static_cast<char>(f.ComEscape));
   const __m512i bitEscape = _mm512_set1_epi8(static_cast<char>(f.BitEscape));
@@ -609,10 +606,12 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(cons
   uint64_t anterior = 0, pedemAnterior = 0, escapesAnterior = 0;
   for (size_t i = 0; i < ABlocos; ++i) {
     const size_t b = AInicio + 64 * i;
-    const __m512i zero = consultar(1, _mm512_loadu_si512(d + b));
-    __m512i acc = _mm512_and_si512(zero, consultar(0, _mm512_loadu_si512(d + b - 1)));
+    const __m512i zero = Consultar(baixa[1], alta[1], _mm512_loadu_si512(d + b));
+    const __m512i antes = _mm512_loadu_si512(d + b - 1);
+    __m512i acc = _mm512_and_si512(
+        zero, _mm512_or_si512(Consultar(baixa[0], alta[0], antes), _mm512_maskz_mov_epi8(_mm512_movepi8_mask(antes), altoAntes)));
 #pragma GCC unroll 8
-    for (int k = 2; k < N; ++k) acc = _mm512_and_si512(acc, consultar(k, _mm512_loadu_si512(d + b + desl[k])));
+    for (int k = 2; k < N; ++k) acc = _mm512_and_si512(acc, Consultar(baixa[k], alta[k], _mm512_loadu_si512(d + b + desl[k])));
     const uint64_t diretosAqui = _mm512_test_epi8_mask(acc, diretos);
     const uint64_t pedem = _mm512_test_epi8_mask(acc, comEscape);
     const uint64_t escapes = _mm512_test_epi8_mask(zero, bitEscape);
@@ -627,14 +626,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(cons
     const size_t b = AInicio + 64 * ABlocos;
     const size_t resto = n - b;
     const __mmask64 validos = resto >= 64 ? ~0ULL : ((1ULL << resto) - 1);
-    const uint64_t depois = _mm512_test_epi8_mask(consultar(1, _mm512_maskz_loadu_epi8(validos, d + b)), bitEscape) & validos;
+    const uint64_t depois =
+        _mm512_test_epi8_mask(Consultar(baixa[1], alta[1], _mm512_maskz_loadu_epi8(validos, d + b)), bitEscape) & validos;
     anterior |= pedemAnterior & perto(escapesAnterior, depois);
   }
   if (ABlocos > 0) anotar(anterior, 64 * ABlocos - 64);
   return total;
 }
-
-#undef consultar
 
 using TFiltrarBlocos = size_t (*)(const TFiltro&, const unsigned char*, size_t, size_t, size_t, uint16_t*);
 
@@ -687,9 +685,7 @@ struct TSegredosMascarados::TDados {
   }
 
   TFiltro Filtro;
-  bool ComecaComEComercial = false;  // a secret begins with '&'
-  unsigned char AntesDeToken[256] = {};    // bytes a token or a word may stand right after
-  unsigned char InicioDistinto[256] = {};  // first bytes of the forms of the secrets masked as words too
+  bool ComecaComEComercial = false;  // a form of a secret's first character begins with '&' as it is
   std::vector<uint32_t> InicioDosBase64;   // the first three bytes of each Base64 token (Tres)
 
   // The three bytes at APos as one number.
@@ -706,15 +702,9 @@ struct TSegredosMascarados::TDados {
       if (const uint32_t tres = Tres(f, 0);
           std::find(InicioDosBase64.begin(), InicioDosBase64.end(), tres) == InicioDosBase64.end())
         InicioDosBase64.push_back(tres);
-    const TBytes antesDeToken = BytesAntesDoToken() | BytesAntesDaPalavra();
-    for (size_t c = 0; c < 256; ++c) AntesDeToken[c] = antesDeToken.test(c) ? 1 : 0;
-    for (const TSegredo& s : Segredos)
-      if (s.Distinto)
-        for (size_t c = 0; c < 256; ++c) InicioDistinto[c] = (InicioDistinto[c] != 0 || s.Inicio[c]) ? 1 : 0;
     for (const TSegredo& s : Segredos)
       if (!s.Caracteres.empty())
-        for (const std::string& b : s.Caracteres.front().Bytes)
-          ComecaComEComercial = ComecaComEComercial || s.Caracteres.front().Codigo == '&' || b.front() == '&';
+        for (const std::string& b : s.Caracteres.front().Bytes) ComecaComEComercial = ComecaComEComercial || b.front() == '&';
     std::vector<TCondicao> conds;
     TBytes escapes = BytesDe("&\\%"), seguidores = BytesDe("#au0123456789ABCDEFabcdef");
     int janela = 0;
@@ -836,9 +826,10 @@ struct TSegredosMascarados::TDados {
                       std::vector<size_t>& AProximos) const {
     const auto b = static_cast<unsigned char>(t[APos]);
     // A Base64 token stands alone (a parameter's '=' before it too).
-    if (InicioBase64[b] && (APos == 0 || !CaractereBase64(t[APos - 1]) || t[APos - 1] == '=') && APos + 1 < t.size())
+    if (InicioBase64[b] && (APos == 0 || !CaractereBase64(t[APos - 1]) || t[APos - 1] == '=') && APos + 2 < t.size() &&
+        std::find(InicioDosBase64.begin(), InicioDosBase64.end(), Tres(t, APos)) != InicioDosBase64.end())
       for (const std::string& f : Base64)
-        if (f[0] == t[APos] && f[1] == t[APos + 1] && ComecaCom(t, APos, f) &&
+        if (ComecaCom(t, APos, f) &&
             (APos + f.size() == t.size() || !CaractereBase64(t[APos + f.size()])))
           return APos + f.size();
     const TLimite limite = LimiteAntes(t, APos);
@@ -858,38 +849,11 @@ struct TSegredosMascarados::TDados {
     return 0;
   }
 
-  // Whether APos, let through by the filter, is told at once to begin no token (what
-  // FimMascarado would find, from the bytes around it only): a Base64 token's first three
-  // bytes are not there, and the byte before it is not one a token or a word stands after,
-  // or is a blank not reached from a delimiter (nor a header's colon) where no secret
-  // masked as a word of its own may begin.
-  bool Descartado(std::string_view t, size_t APos) const {
-    const auto b = static_cast<unsigned char>(t[APos]);
-    if (APos == 0) return false;
-    const auto antes = static_cast<unsigned char>(t[APos - 1]);
-    if (InicioBase64[b] && (!CaractereBase64(static_cast<char>(antes)) || antes == '=') && APos + 2 < t.size()) {
-      const uint32_t tres = Tres(t, APos);
-      if (std::find(InicioDosBase64.begin(), InicioDosBase64.end(), tres) != InicioDosBase64.end()) return false;
-    }
-    if (AntesDeToken[antes] == 0) return true;
-    if (antes != ' ' && antes != '\t' && antes != '\r') return false;
-    size_t q = APos - 1;
-    while (q > 0 && APos - q < kBrancosEmVolta && Branco(t[q - 1])) --q;
-    if (q == 0) return false;
-    const char delimitador = t[q - 1];
-    if (delimitador == '>' || delimitador == '[' || delimitador == ';' || delimitador == '\n' ||
-        (antes == ' ' && APos >= 2 && t[APos - 2] == ':'))
-      return false;
-    if (InicioDistinto[b] == 0) return true;
-    return b == '&' && !ComecaComEComercial && ComecaCom(t, APos, "&amp;") &&
-           !(APos + 5 < t.size() && (t[APos + 5] == '#' || std::isalpha(static_cast<unsigned char>(t[APos + 5])) != 0));
-  }
-
   // Masks the token that begins at APos, if one does: appended to AResultado, with the text
   // before it (from ACopiado, which moves past it).
   void MascararEm(const std::string& ATexto, size_t APos, std::string& AResultado, size_t& ACopiado,
                   std::vector<size_t>& AAtuais, std::vector<size_t>& AProximos) const {
-    if (APos < ACopiado || Descartado(ATexto, APos)) return;  // inside a token masked already, or no token
+    if (APos < ACopiado) return;  // inside a token masked already
     const size_t fim = FimMascarado(ATexto, APos, AAtuais, AProximos);
     if (fim == 0) return;
     if (AResultado.empty()) AResultado.reserve(ATexto.size());
@@ -915,11 +879,11 @@ struct TSegredosMascarados::TDados {
     const auto* d = reinterpret_cast<const unsigned char*>(ATexto.data());
     const auto alcance = static_cast<size_t>(*std::max_element(Filtro.Deslocamentos.begin(), Filtro.Deslocamentos.end()));
     const size_t blocos = n >= 128 + alcance ? (n - 64 - alcance) / 64 : 0;
-    const size_t fimVetorial = 64 * (blocos + 1);
+    const size_t inicioVetorial = blocos > 0 ? 64 : n, fimVetorial = blocos > 0 ? 64 * (blocos + 1) : n;
     std::string r;
     std::vector<size_t> atuais, proximos;
     size_t copiado = 0;
-    for (size_t p = 0; p < std::min<size_t>(blocos > 0 ? 64 : n, n); ++p)
+    for (size_t p = 0; p < inicioVetorial; ++p)
       if (Filtro.PodeComecar(t, p)) MascararEm(ATexto, p, r, copiado, atuais, proximos);
     constexpr size_t kLote = 128;  // blocks filtered before their places are looked at
     std::array<uint16_t, 64 * kLote> posicoes;
@@ -935,9 +899,8 @@ struct TSegredosMascarados::TDados {
         copiado = fimDoLote;
       }
     }
-    if (blocos > 0)
-      for (size_t p = fimVetorial; p < n; ++p)
-        if (Filtro.PodeComecar(t, p)) MascararEm(ATexto, p, r, copiado, atuais, proximos);
+    for (size_t p = fimVetorial; p < n; ++p)
+      if (Filtro.PodeComecar(t, p)) MascararEm(ATexto, p, r, copiado, atuais, proximos);
     if (copiado == 0) return ATexto;
     r.append(ATexto, copiado, std::string::npos);
     return r;
@@ -975,17 +938,8 @@ struct TSegredosMascarados::TDados {
       }
       candidatos &= ~((letras << 1) | letraAntes);
       letraAntes = letras >> 63;
-      while (candidatos != 0) {
-        const size_t p = bloco + static_cast<size_t>(__builtin_ctzll(candidatos));
-        candidatos &= candidatos - 1;
-        if (p < copiado) continue;  // inside a token masked already
-        const size_t fim = FimMascarado(ATexto, p, atuais, proximos);
-        if (fim == 0) continue;
-        if (r.empty()) r.reserve(n);
-        r.append(ATexto, copiado, p - copiado);
-        r += kMascara;
-        copiado = fim;
-      }
+      for (; candidatos != 0; candidatos &= candidatos - 1)
+        MascararEm(ATexto, bloco + static_cast<size_t>(__builtin_ctzll(candidatos)), r, copiado, atuais, proximos);
     }
     if (copiado == 0) return ATexto;
     r.append(ATexto, copiado, std::string::npos);
