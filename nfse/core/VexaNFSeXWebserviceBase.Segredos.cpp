@@ -42,6 +42,7 @@
 #include <cctype>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -485,28 +486,41 @@ struct TFiltro {
   uint8_t AltoAntes = 0;                          // the bits every byte of 0x80 or more meets before the place
   uint8_t Diretos = 0;                            // conditions met by the bytes alone
   uint8_t ComEscape = 0;                          // conditions that also need an escape in the window
-  uint8_t BitEscape = 0;                          // in offset 0's table: the byte begins an escape
+  TBytes Escapes;                                 // the bytes an escape begins with
+  std::vector<char> BytesEscape;                  // the same, one by one
   int JanelaEscape = 0;                           // how far after the place that escape may begin
   bool Pronto = false;
 
-  void Montar(std::vector<TCondicao> AConds, const TBytes& AEscapes, int AJanela) {
-    // Conditions met the same way once; past eight bits (one kept for the escapes), the
-    // last ones joined.
+  // Whether the conditions fit in the filter (in eight bits, over at most kMaxDeslocamentos
+  // offsets); when they do not, it is left as it was.
+  bool Montar(std::vector<TCondicao> AConds, const TBytes& AEscapes, int AJanela) {
+    // Conditions met the same way once; past eight bits, two joined: two over the same
+    // offsets where there are such (the fewest places let through), else the last two.
     std::vector<TCondicao> unicas;
     for (TCondicao& c : AConds)
       if (std::find(unicas.begin(), unicas.end(), c) == unicas.end()) unicas.push_back(std::move(c));
     std::stable_partition(unicas.begin(), unicas.end(), [](const TCondicao& c) { return !c.PedeEscape; });
-    const bool comEscape = std::any_of(unicas.begin(), unicas.end(), [](const TCondicao& c) { return c.PedeEscape; });
-    const size_t bits = comEscape ? 7 : 8;
-    while (unicas.size() > bits) {
-      unicas[unicas.size() - 2] = Unir(unicas[unicas.size() - 2], unicas.back());
-      unicas.pop_back();
+    auto mesmosDeslocamentos = [](const TCondicao& a, const TCondicao& b) {
+      if (a.PedeEscape != b.PedeEscape || a.Bytes.size() != b.Bytes.size()) return false;
+      for (const auto& [o, bytes] : a.Bytes)
+        if (b.Em(o) == nullptr) return false;
+      return true;
+    };
+    while (unicas.size() > 8) {
+      size_t a = unicas.size() - 2, b = unicas.size() - 1;
+      for (size_t i = 0, achado = 0; i < unicas.size() && achado == 0; ++i)
+        for (size_t j = i + 1; j < unicas.size() && achado == 0; ++j)
+          if (mesmosDeslocamentos(unicas[i], unicas[j])) a = i, b = j, achado = 1;
+      unicas[a] = Unir(unicas[a], unicas[b]);
+      unicas.erase(unicas.begin() + static_cast<ptrdiff_t>(b));
     }
-    Deslocamentos = {-1, 0, 1};
+    std::vector<int> deslocamentos = {-1, 0, 1};
     for (const TCondicao& c : unicas)
       for (const auto& [o, b] : c.Bytes)
-        if (std::find(Deslocamentos.begin(), Deslocamentos.end(), o) == Deslocamentos.end()) Deslocamentos.push_back(o);
-    if (Deslocamentos.size() > static_cast<size_t>(kMaxDeslocamentos)) return;
+        if (std::find(deslocamentos.begin(), deslocamentos.end(), o) == deslocamentos.end()) deslocamentos.push_back(o);
+    if (deslocamentos.size() > static_cast<size_t>(kMaxDeslocamentos)) return false;
+    Deslocamentos = std::move(deslocamentos);
+    Diretos = ComEscape = AltoAntes = 0;
     Tabelas.assign(Deslocamentos.size(), {});
     Fora.assign(Deslocamentos.size(), 0);
     for (size_t j = 0; j < unicas.size(); ++j) {
@@ -528,13 +542,13 @@ struct TFiltro {
           if (aceitos == nullptr || aceitos->test(x) || (!todosAltos && aceitos->test(x | 0x80))) Tabelas[k][x] |= bit;
       }
     }
-    if (comEscape) {
-      BitEscape = 0x80;
-      for (size_t x = 0; x < 128; ++x)
-        if (AEscapes.test(x) || AEscapes.test(x | 0x80)) Tabelas[1][x] |= BitEscape;
-      JanelaEscape = AJanela;
-    }
-    Pronto = true;
+    Escapes = AEscapes;
+    BytesEscape.clear();
+    for (size_t x = 0; x < 256; ++x)
+      if (AEscapes.test(x)) BytesEscape.push_back(static_cast<char>(x));
+    JanelaEscape = AJanela;
+    Pronto = BytesEscape.size() <= 4;
+    return Pronto;
   }
 
   // Whether a token may begin at APos (the same test as the vector one, a place at a time).
@@ -554,7 +568,7 @@ struct TFiltro {
     if ((bits & Diretos) != 0) return true;
     if ((bits & ComEscape) == 0) return false;
     for (int k = 1; k <= JanelaEscape && APos + static_cast<size_t>(k) < t.size(); ++k)
-      if ((Tabelas[1][static_cast<unsigned char>(t[APos + static_cast<size_t>(k)]) & 0x7F] & BitEscape) != 0) return true;
+      if (Escapes.test(static_cast<unsigned char>(t[APos + static_cast<size_t>(k)]))) return true;
     return false;
   }
 };
@@ -570,6 +584,13 @@ bool TemAvx512Vbmi() {
 __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline __m512i Consultar(
     __m512i ABaixa, __m512i AAlta, __m512i ABytes) {
   return _mm512_permutex2var_epi8(ABaixa, ABytes, AAlta);
+}
+
+// The bytes of ABytes that begin an escape (one of the four AEscapes).
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline uint64_t EscapesEm(const __m512i* AEscapes,
+                                                                                               __m512i ABytes) {
+  return _mm512_cmpeq_epi8_mask(ABytes, AEscapes[0]) | _mm512_cmpeq_epi8_mask(ABytes, AEscapes[1]) |
+         _mm512_cmpeq_epi8_mask(ABytes, AEscapes[2]) | _mm512_cmpeq_epi8_mask(ABytes, AEscapes[3]);
 }
 
 // The places of the blocks of 64 bytes from AInicio that may begin a token, in
@@ -589,7 +610,11 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(cons
   const __m512i altoAntes = _mm512_set1_epi8(static_cast<char>(f.AltoAntes));
   const __m512i diretos = _mm512_set1_epi8(static_cast<char>(f.Diretos));
   const __m512i comEscape = _mm512_set1_epi8(static_cast<char>(f.ComEscape));
-  const __m512i bitEscape = _mm512_set1_epi8(static_cast<char>(f.BitEscape));
+  // The bytes an escape begins with, each in every lane (the first repeated where they are
+  // fewer than four).
+  __m512i escape[4];
+  for (size_t k = 0; k < 4; ++k)
+    escape[k] = _mm512_set1_epi8(f.BytesEscape.empty() ? '\0' : f.BytesEscape[std::min(k, f.BytesEscape.size() - 1)]);
   const int janela = f.JanelaEscape;
   size_t total = 0;
   auto anotar = [APosicoes, &total](uint64_t AMascara, size_t ABase) {
@@ -606,7 +631,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(cons
   uint64_t anterior = 0, pedemAnterior = 0, escapesAnterior = 0;
   for (size_t i = 0; i < ABlocos; ++i) {
     const size_t b = AInicio + 64 * i;
-    const __m512i zero = Consultar(baixa[1], alta[1], _mm512_loadu_si512(d + b));
+    const __m512i bytes = _mm512_loadu_si512(d + b);
+    const __m512i zero = Consultar(baixa[1], alta[1], bytes);
     const __m512i antes = _mm512_loadu_si512(d + b - 1);
     __m512i acc = _mm512_and_si512(
         zero, _mm512_or_si512(Consultar(baixa[0], alta[0], antes), _mm512_maskz_mov_epi8(_mm512_movepi8_mask(antes), altoAntes)));
@@ -614,7 +640,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(cons
     for (int k = 2; k < N; ++k) acc = _mm512_and_si512(acc, Consultar(baixa[k], alta[k], _mm512_loadu_si512(d + b + desl[k])));
     const uint64_t diretosAqui = _mm512_test_epi8_mask(acc, diretos);
     const uint64_t pedem = _mm512_test_epi8_mask(acc, comEscape);
-    const uint64_t escapes = _mm512_test_epi8_mask(zero, bitEscape);
+    const uint64_t escapes = f.BytesEscape.empty() ? 0 : EscapesEm(escape, bytes);
     if (pedemAnterior != 0 && (escapesAnterior | escapes) != 0) anterior |= pedemAnterior & perto(escapesAnterior, escapes);
     if (anterior != 0) anotar(anterior, 64 * i - 64);
     anterior = diretosAqui;
@@ -626,8 +652,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(cons
     const size_t b = AInicio + 64 * ABlocos;
     const size_t resto = n - b;
     const __mmask64 validos = resto >= 64 ? ~0ULL : ((1ULL << resto) - 1);
-    const uint64_t depois =
-        _mm512_test_epi8_mask(Consultar(baixa[1], alta[1], _mm512_maskz_loadu_epi8(validos, d + b)), bitEscape) & validos;
+    const uint64_t depois = EscapesEm(escape, _mm512_maskz_loadu_epi8(validos, d + b)) & validos;
     anterior |= pedemAnterior & perto(escapesAnterior, depois);
   }
   if (ABlocos > 0) anotar(anterior, 64 * ABlocos - 64);
@@ -662,8 +687,9 @@ struct TSegredosMascarados::TDados {
   // The letters and digits: no token begins right after one.
   unsigned char DentroDePalavra[256] = {};
   std::vector<std::string> Valores;  // trimmed, not blank
+  std::string Outra;                 // the encoding the forms were also read in
 
-  TDados(std::vector<std::string> AValores, const std::string& AOutra) : Valores(std::move(AValores)) {
+  TDados(std::vector<std::string> AValores, const std::string& AOutra) : Valores(std::move(AValores)), Outra(AOutra) {
     TConversor conversor(AOutra);
     for (const std::string& valor : Valores) {
       Segredos.push_back(Segredo(valor, conversor));
@@ -705,8 +731,34 @@ struct TSegredosMascarados::TDados {
     for (const TSegredo& s : Segredos)
       if (!s.Caracteres.empty())
         for (const std::string& b : s.Caracteres.front().Bytes) ComecaComEComercial = ComecaComEComercial || b.front() == '&';
+    if (Segredos.empty() && Base64.empty()) return;
+    // The closest conditions first; where they do not fit in the filter, the coarser ones
+    // (fewer offsets, more places let through).
+    TBytes escapes;
+    int janela = 0;
+    std::vector<TCondicao> conds = Condicoes(true, escapes, janela);
+    if (!Filtro.Montar(std::move(conds), escapes, janela)) {
+      conds = Condicoes(false, escapes, janela);
+      Filtro.Montar(std::move(conds), escapes, janela);
+    }
+  }
+
+  // The conditions: one for a short secret as it is, one for it with an escape inside,
+  // one for each other secret's first bytes, those of an escape of a first character, and
+  // one for the Base64 tokens. APreciso: a few more offsets, that leave out the commonest
+  // places no token begins at (a short secret's digits as a word of a name, an "&amp;"
+  // of a name, a word that only begins as a Base64 token does).
+  std::vector<TCondicao> Condicoes(bool APreciso, TBytes& AEscapes, int& AJanela) const {
     std::vector<TCondicao> conds;
-    TBytes escapes = BytesDe("&\\%"), seguidores = BytesDe("#au0123456789ABCDEFabcdef");
+    TBytes escapes = BytesDe("&\\%");
+    // What may follow the '&', '\\' or '%' of an escape of a first character: a reference's
+    // '#', an entity's or a name's first letter, 'a' of an "&amp;" escaped once more, the
+    // 'u' or the letter of a JSON escape, and the first hex digit of a percent-encoded byte.
+    TBytes seguidores = BytesDe("#u");
+    // What the sixth byte of an escape that begins with "&a" may be, when 'a' follows '&'
+    // in no other escape: that of a name beginning with 'a' (any byte when it is shorter),
+    // or what follows an "&amp;" escaped once more.
+    TBytes sextoDoAmp = BytesDe("#");
     int janela = 0;
     bool algumDistinto = false, brancoNoInicio = false;
     auto primeiros = [](const TCaractere& c) {
@@ -724,9 +776,16 @@ struct TSegredosMascarados::TDados {
         if (k.Codigo == ' ') escapes.set('+');
       // An escape of the first character begins with '&', '\\' or '%' and goes on with
       // one of these.
-      if (const std::string_view e = Entidade(c.front().Codigo); !e.empty()) seguidores.set(static_cast<unsigned char>(e.front()));
-      if (!c.front().Html.empty()) seguidores.set(static_cast<unsigned char>(c.front().Html.front()));
+      for (const std::string& nome : {std::string(Entidade(c.front().Codigo)), c.front().Html}) {
+        if (nome.empty()) continue;
+        seguidores.set(static_cast<unsigned char>(nome.front()));
+        sextoDoAmp.set(static_cast<unsigned char>(nome.front()));
+      }
       if (const char j = EscapeJson(c.front().Codigo); j != 0) seguidores.set(static_cast<unsigned char>(j));
+      for (const std::string& b : c.front().Bytes)
+        for (const char h : {"0123456789ABCDEF"[static_cast<unsigned char>(b.front()) >> 4],
+                             "0123456789abcdef"[static_cast<unsigned char>(b.front()) >> 4]})
+          seguidores.set(static_cast<unsigned char>(h));
       const TBytes antes = s.Distinto ? (BytesAntesDoToken() | BytesAntesDaPalavra()) : BytesAntesDoToken();
       const bool ascii = std::all_of(c.begin(), c.end(), [](const TCaractere& k) {
         return k.Bytes.size() == 1 && k.Bytes.front().size() == 1 && static_cast<unsigned char>(k.Bytes.front()[0]) < 0x80;
@@ -735,12 +794,22 @@ struct TSegredosMascarados::TDados {
         // A short secret of single bytes: as it is, closed right after it; or its first
         // bytes as they are, then an escape within its length.
         const TBytes c0 = BytesDe(c[0].Bytes.front());
-        if (n == 1) {
-          conds.push_back({{{-1, antes}, {0, c0}, {1, BytesDepoisDoToken()}}, {1}, false});
-        } else {
-          const TBytes c1 = BytesDe(c[1].Bytes.front());
-          const int l = static_cast<int>(n);
-          conds.push_back({{{-1, antes}, {0, c0}, {1, c1}, {l, BytesDepoisDoToken()}}, {l}, false});
+        const int l = static_cast<int>(n);
+        const TBytes c1 = n == 1 ? BytesDepoisDoToken() : BytesDe(c[1].Bytes.front());
+        TCondicao comoEsta{{{-1, antes}, {0, c0}, {1, c1}}, {l}, false};
+        if (n > 1) comoEsta.Bytes.emplace_back(l, BytesDepoisDoToken());
+        if (APreciso) {
+          // After a blank only where the blanks follow a tag, a "<![CDATA[" or an
+          // "&gt;", or a header's colon: two conditions, the byte before the blank apart.
+          const TBytes brancos = BytesDe(" \t\r");
+          TCondicao depoisDeBranco = comoEsta;
+          depoisDeBranco.Bytes[0].second &= brancos;
+          depoisDeBranco.Bytes.emplace_back(-2, BytesDe(" \t\r\n>[;:"));
+          comoEsta.Bytes[0].second &= ~brancos;
+          conds.push_back(std::move(depoisDeBranco));
+        }
+        conds.push_back(std::move(comoEsta));
+        if (n > 1) {
           conds.push_back({{{-1, antes}, {0, c0}, {1, c1 | InicioDeEscape(c[1].Codigo)}}, {}, true});
           janela = std::max(janela, l - 1);
         }
@@ -771,18 +840,31 @@ struct TSegredosMascarados::TDados {
         inicio.set('+');
         seguidores = TodosOsBytes();
       }
-      conds.push_back({{{-1, antes}, {0, inicio}, {1, seguidores}}, {}, false});
+      if (!APreciso || seguidores.test('a') || ComecaComEComercial) {
+        seguidores.set('a');
+        conds.push_back({{{-1, antes}, {0, inicio}, {1, seguidores}}, {}, false});
+      } else {
+        // 'a' after '&' only for an "&amp;" escaped once more: what its sixth byte may be.
+        conds.push_back({{{-1, antes}, {0, inicio}, {1, seguidores}}, {}, false});
+        conds.push_back({{{-1, antes}, {0, BytesDe("&")}, {1, BytesDe("a")}, {5, sextoDoAmp}}, {5}, false});
+      }
     }
-    // The Base64 tokens: their first two bytes, after a byte that is not of the alphabet.
+    // The Base64 tokens: their first bytes (three where it is closest, as FimMascarado
+    // looks for them), after a byte that is not of the alphabet.
     if (!Base64.empty()) {
-      TBytes primeiro, segundo;
+      TBytes primeiro, segundo, terceiro;
       for (const std::string& f : Base64) {
         primeiro.set(static_cast<unsigned char>(f[0]));
         segundo.set(static_cast<unsigned char>(f[1]));
+        terceiro.set(static_cast<unsigned char>(f[2]));
       }
-      conds.push_back({{{-1, BytesAntesDoBase64()}, {0, primeiro}, {1, segundo}}, {}, false});
+      TCondicao base64{{{-1, BytesAntesDoBase64()}, {0, primeiro}, {1, segundo}}, {}, false};
+      if (APreciso) base64.Bytes.emplace_back(2, terceiro);
+      conds.push_back(std::move(base64));
     }
-    if (!conds.empty()) Filtro.Montar(std::move(conds), escapes, janela);
+    AEscapes = escapes;
+    AJanela = janela;
+    return conds;
   }
 
   // The bits of the 64 bytes at ABytes that are first bytes of a form (Inicio), and in
@@ -947,13 +1029,32 @@ struct TSegredosMascarados::TDados {
   }
 };
 
+// The secrets' forms read for the last few sets of secrets (and encodings): every saved
+// copy of a client's requests and answers is masked with the same ones, and reading them
+// costs as much as masking some hundreds of KB.
+std::shared_ptr<const TSegredosMascarados::TDados> TSegredosMascarados::DadosDe(std::vector<std::string> AValores,
+                                                                             const std::string& AOutra) {
+  static std::mutex trava;
+  static std::array<std::shared_ptr<const TDados>, 4> lidos;
+  static size_t proximo = 0;
+  {
+    const std::lock_guard<std::mutex> l(trava);
+    for (const auto& d : lidos)
+      if (d && d->Outra == AOutra && d->Valores == AValores) return d;
+  }
+  auto d = std::make_shared<const TDados>(std::move(AValores), AOutra);
+  const std::lock_guard<std::mutex> l(trava);
+  lidos[proximo++ % lidos.size()] = d;
+  return d;
+}
+
 TSegredosMascarados::TSegredosMascarados(const std::vector<std::string>& ASegredos) {
   std::vector<std::string> valores;
   for (const std::string& s : ASegredos) {
     std::string v = Trim(s);
     if (!v.empty() && std::find(valores.begin(), valores.end(), v) == valores.end()) valores.push_back(std::move(v));
   }
-  if (!valores.empty()) FDados = std::make_shared<const TDados>(std::move(valores), std::string());
+  if (!valores.empty()) FDados = DadosDe(std::move(valores), std::string());
 }
 
 TSegredosMascarados::~TSegredosMascarados() = default;
@@ -975,14 +1076,14 @@ std::string TSegredosMascarados::Mascarar(const std::string& ATexto) const {
   if (!FDados || ATexto.empty()) return ATexto;
   // A text that declares another single- or multi-byte encoding: the secrets' forms in it too.
   if (const std::string outra = OutraCodificacao(ATexto); !outra.empty())
-    return TDados(FDados->Valores, outra).Mascarar(ATexto);
+    return DadosDe(FDados->Valores, outra)->Mascarar(ATexto);
   return FDados->Mascarar(ATexto);
 }
 
 std::string TSegredosMascarados::MascararPosicaoAPosicao(const std::string& ATexto) const {
   if (!FDados || ATexto.empty()) return ATexto;
   if (const std::string outra = OutraCodificacao(ATexto); !outra.empty())
-    return TDados(FDados->Valores, outra).MascararPosicaoAPosicao(ATexto);
+    return DadosDe(FDados->Valores, outra)->MascararPosicaoAPosicao(ATexto);
   return FDados->MascararPosicaoAPosicao(ATexto);
 }
 

@@ -1010,7 +1010,7 @@ TEST(WebserviceBase, TheMaskingFilterMissesNoPlaceATokenBeginsAt) {
       "&lt;", "&quot;", "&apos;", "&amp;gt;", "&amp;lt;", "&amp;quot;", "<![CDATA[", "]]>", "\\\"", "\"", ",", ".",
       ";", "#", "(", ")", "-", "_", "/", "+", "%", "&", "\\", "x", "Z", "9", "0", "2026-12-18", "202600001",
       "Sal\xC3\xA3o", "\xC3", "\xA9", "\xE9", "\xFF", "&#50;", "&#x32;", "%32", "\\u0032", "Authorization: Basic ",
-      "?k=", " &amp; Cia", "&#", "&amp;#"};
+      "?k=", " &amp; Cia", "&#", "&amp;#", "\nX-Senha: ", ">\t", "\r", "&amp;e", "am"};
   std::mt19937 gerador(20261218);
   size_t mascarados = 0;
   for (const std::vector<std::string>& segredos : conjuntos) {
