@@ -628,6 +628,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(cons
     for (int k = 1; k <= janela; ++k) r |= (AEscapes >> k) | (AEscapesDepois << (64 - k));
     return r;
   };
+  const bool comEscapes = f.ComEscape != 0 && !f.BytesEscape.empty();
   uint64_t anterior = 0, pedemAnterior = 0, escapesAnterior = 0;
   for (size_t i = 0; i < ABlocos; ++i) {
     const size_t b = AInicio + 64 * i;
@@ -640,7 +641,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(cons
     for (int k = 2; k < N; ++k) acc = _mm512_and_si512(acc, Consultar(baixa[k], alta[k], _mm512_loadu_si512(d + b + desl[k])));
     const uint64_t diretosAqui = _mm512_test_epi8_mask(acc, diretos);
     const uint64_t pedem = _mm512_test_epi8_mask(acc, comEscape);
-    const uint64_t escapes = f.BytesEscape.empty() ? 0 : EscapesEm(escape, bytes);
+    const uint64_t escapes = comEscapes ? EscapesEm(escape, bytes) : 0;
     if (pedemAnterior != 0 && (escapesAnterior | escapes) != 0) anterior |= pedemAnterior & perto(escapesAnterior, escapes);
     if (anterior != 0) anotar(anterior, 64 * i - 64);
     anterior = diretosAqui;
@@ -849,17 +850,42 @@ struct TSegredosMascarados::TDados {
         conds.push_back({{{-1, antes}, {0, BytesDe("&")}, {1, BytesDe("a")}, {5, sextoDoAmp}}, {5}, false});
       }
     }
-    // The Base64 tokens: their first bytes (three where it is closest, as FimMascarado
-    // looks for them), after a byte that is not of the alphabet.
+    // The Base64 tokens: their first two bytes after a byte that is not of the alphabet
+    // (and, where it is closest, more of them).
     if (!Base64.empty()) {
-      TBytes primeiro, segundo, terceiro;
+      TBytes primeiro, segundo;
       for (const std::string& f : Base64) {
         primeiro.set(static_cast<unsigned char>(f[0]));
         segundo.set(static_cast<unsigned char>(f[1]));
-        terceiro.set(static_cast<unsigned char>(f[2]));
       }
       TCondicao base64{{{-1, BytesAntesDoBase64()}, {0, primeiro}, {1, segundo}}, {}, false};
-      if (APreciso) base64.Bytes.emplace_back(2, terceiro);
+      if (APreciso) {
+        // Past the second byte, at the offsets the other conditions look at already (the
+        // third byte where they look at none): what each token has there, or, past its
+        // end, any byte not of the alphabet.
+        std::vector<int> adiante;
+        for (const TCondicao& c : conds)
+          for (const auto& [o, b] : c.Bytes)
+            if (o >= 2 && std::find(adiante.begin(), adiante.end(), o) == adiante.end()) adiante.push_back(o);
+        if (adiante.empty()) adiante.push_back(2);
+        for (const int o : adiante) {
+          TBytes ali;
+          bool fora = false;
+          for (const std::string& f : Base64) {
+            if (static_cast<size_t>(o) < f.size()) {
+              ali.set(static_cast<unsigned char>(f[static_cast<size_t>(o)]));
+            } else if (static_cast<size_t>(o) == f.size()) {
+              ali |= BytesAntesDoBase64();
+              fora = true;
+            } else {
+              ali = TodosOsBytes();
+              fora = true;
+            }
+          }
+          base64.Bytes.emplace_back(o, ali);
+          if (fora) base64.ForaDoTexto.push_back(o);
+        }
+      }
       conds.push_back(std::move(base64));
     }
     AEscapes = escapes;
