@@ -483,11 +483,10 @@ struct TFiltro {
   std::vector<int> Deslocamentos;                 // -1, 0, 1, then the bytes right after short secrets
   std::vector<std::array<uint8_t, 128>> Tabelas;  // per offset: the bits a byte meets, by its low seven bits
   std::vector<uint8_t> Fora;                      // per offset: the bits a place past the end meets
-  uint8_t AltoAntes = 0;                          // the bits every byte of 0x80 or more meets before the place
   uint8_t Diretos = 0;                            // conditions met by the bytes alone
   uint8_t ComEscape = 0;                          // conditions that also need an escape in the window
   TBytes Escapes;                                 // the bytes an escape begins with
-  std::vector<char> BytesEscape;                  // the same, one by one
+  std::array<uint8_t, 64> TabelaEscape{};         // by the low six bits of a byte: the escape byte with them
   int JanelaEscape = 0;                           // how far after the place that escape may begin
   bool Pronto = false;
 
@@ -520,7 +519,7 @@ struct TFiltro {
         if (std::find(deslocamentos.begin(), deslocamentos.end(), o) == deslocamentos.end()) deslocamentos.push_back(o);
     if (deslocamentos.size() > static_cast<size_t>(kMaxDeslocamentos)) return false;
     Deslocamentos = std::move(deslocamentos);
-    Diretos = ComEscape = AltoAntes = 0;
+    Diretos = ComEscape = 0;
     Tabelas.assign(Deslocamentos.size(), {});
     Fora.assign(Deslocamentos.size(), 0);
     for (size_t j = 0; j < unicas.size(); ++j) {
@@ -530,24 +529,37 @@ struct TFiltro {
         const TBytes* aceitos = unicas[j].Em(Deslocamentos[k]);
         const auto& fora = unicas[j].ForaDoTexto;
         if (aceitos == nullptr || std::find(fora.begin(), fora.end(), Deslocamentos[k]) != fora.end()) Fora[k] |= bit;
-        // A byte of 0x80 or more is looked up by its low seven bits: it meets what either
-        // byte meets, and, before the place, where every such byte meets a condition
-        // (AltoAntes), that one. At the other offsets such a condition is met by every
-        // byte: a few more places let through.
+        if (k == 0) {
+          // Before the place a byte of 0x80 or more is looked up as 0x7F, which meets
+          // what any of them meets.
+          bool alto = aceitos == nullptr;
+          for (size_t x = 0x7F; x < 256 && !alto; ++x) alto = aceitos->test(x);
+          for (size_t x = 0; x < 0x7F; ++x)
+            if (aceitos == nullptr || aceitos->test(x)) Tabelas[k][x] |= bit;
+          if (alto) Tabelas[k][0x7F] |= bit;
+          continue;
+        }
+        // After it, a byte is looked up by its low seven bits: it meets what either byte
+        // with those bits meets; where every byte of 0x80 or more meets a condition, every
+        // byte does (a few more places let through).
         bool todosAltos = aceitos != nullptr;
         for (size_t x = 0x80; x < 256 && todosAltos; ++x) todosAltos = aceitos->test(x);
-        if (todosAltos && k == 0) AltoAntes |= bit;
-        if (todosAltos && k != 0) aceitos = nullptr;
+        if (todosAltos) aceitos = nullptr;
         for (size_t x = 0; x < 128; ++x)
-          if (aceitos == nullptr || aceitos->test(x) || (!todosAltos && aceitos->test(x | 0x80))) Tabelas[k][x] |= bit;
+          if (aceitos == nullptr || aceitos->test(x) || aceitos->test(x | 0x80)) Tabelas[k][x] |= bit;
       }
     }
     Escapes = AEscapes;
-    BytesEscape.clear();
+    // A byte no byte with its low six bits equals, where no escape has them.
+    for (size_t i = 0; i < 64; ++i) TabelaEscape[i] = static_cast<uint8_t>((i + 1) & 63);
+    bool unicos = true;
     for (size_t x = 0; x < 256; ++x)
-      if (AEscapes.test(x)) BytesEscape.push_back(static_cast<char>(x));
+      if (AEscapes.test(x)) {
+        unicos = unicos && TabelaEscape[x & 63] == ((x + 1) & 63);
+        TabelaEscape[x & 63] = static_cast<uint8_t>(x);
+      }
     JanelaEscape = AJanela;
-    Pronto = BytesEscape.size() <= 4;
+    Pronto = unicos;
     return Pronto;
   }
 
@@ -562,7 +574,7 @@ struct TFiltro {
         bits &= Fora[k];
       } else {
         const auto x = static_cast<unsigned char>(t[q]);
-        bits &= static_cast<uint8_t>(Tabelas[k][x & 0x7F] | (x >= 0x80 && k == 0 ? AltoAntes : 0));
+        bits &= Tabelas[k][k == 0 ? std::min<unsigned>(x, 0x7F) : (x & 0x7F)];
       }
     }
     if ((bits & Diretos) != 0) return true;
@@ -586,11 +598,11 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline __m
   return _mm512_permutex2var_epi8(ABaixa, ABytes, AAlta);
 }
 
-// The bytes of ABytes that begin an escape (one of the four AEscapes).
-__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline uint64_t EscapesEm(const __m512i* AEscapes,
+// The bytes of ABytes that begin an escape: those the escape table (TFiltro::TabelaEscape)
+// gives back as they are.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline uint64_t EscapesEm(__m512i ATabela,
                                                                                                __m512i ABytes) {
-  return _mm512_cmpeq_epi8_mask(ABytes, AEscapes[0]) | _mm512_cmpeq_epi8_mask(ABytes, AEscapes[1]) |
-         _mm512_cmpeq_epi8_mask(ABytes, AEscapes[2]) | _mm512_cmpeq_epi8_mask(ABytes, AEscapes[3]);
+  return _mm512_cmpeq_epi8_mask(_mm512_maskz_permutexvar_epi8(~0ULL, ABytes, ATabela), ABytes);
 }
 
 // The places of the blocks of 64 bytes from AInicio that may begin a token, in
@@ -607,14 +619,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(cons
     alta[k] = _mm512_loadu_si512(f.Tabelas[static_cast<size_t>(k)].data() + 64);
     desl[k] = f.Deslocamentos[static_cast<size_t>(k)];
   }
-  const __m512i altoAntes = _mm512_set1_epi8(static_cast<char>(f.AltoAntes));
+  const __m512i ate7F = _mm512_set1_epi8(0x7F);
   const __m512i diretos = _mm512_set1_epi8(static_cast<char>(f.Diretos));
   const __m512i comEscape = _mm512_set1_epi8(static_cast<char>(f.ComEscape));
-  // The bytes an escape begins with, each in every lane (the first repeated where they are
-  // fewer than four).
-  __m512i escape[4];
-  for (size_t k = 0; k < 4; ++k)
-    escape[k] = _mm512_set1_epi8(f.BytesEscape.empty() ? '\0' : f.BytesEscape[std::min(k, f.BytesEscape.size() - 1)]);
+  const __m512i escape = _mm512_loadu_si512(f.TabelaEscape.data());
   const int janela = f.JanelaEscape;
   size_t total = 0;
   auto anotar = [APosicoes, &total](uint64_t AMascara, size_t ABase) {
@@ -628,15 +636,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(cons
     for (int k = 1; k <= janela; ++k) r |= (AEscapes >> k) | (AEscapesDepois << (64 - k));
     return r;
   };
-  const bool comEscapes = f.ComEscape != 0 && !f.BytesEscape.empty();
+  const bool comEscapes = f.ComEscape != 0;
   uint64_t anterior = 0, pedemAnterior = 0, escapesAnterior = 0;
   for (size_t i = 0; i < ABlocos; ++i) {
     const size_t b = AInicio + 64 * i;
     const __m512i bytes = _mm512_loadu_si512(d + b);
     const __m512i zero = Consultar(baixa[1], alta[1], bytes);
-    const __m512i antes = _mm512_loadu_si512(d + b - 1);
-    __m512i acc = _mm512_and_si512(
-        zero, _mm512_or_si512(Consultar(baixa[0], alta[0], antes), _mm512_maskz_mov_epi8(_mm512_movepi8_mask(antes), altoAntes)));
+    __m512i acc = _mm512_and_si512(zero, Consultar(baixa[0], alta[0], _mm512_min_epu8(_mm512_loadu_si512(d + b - 1), ate7F)));
 #pragma GCC unroll 8
     for (int k = 2; k < N; ++k) acc = _mm512_and_si512(acc, Consultar(baixa[k], alta[k], _mm512_loadu_si512(d + b + desl[k])));
     const uint64_t diretosAqui = _mm512_test_epi8_mask(acc, diretos);
@@ -979,15 +985,17 @@ struct TSegredosMascarados::TDados {
   }
 
 #if defined(VEXA_FILTRO_AVX512)
-  // The places the filter lets through, 64 bytes at a time; the first block and the last
-  // bytes (whose offsets reach past the text) a place at a time.
+  // The places the filter lets through, 64 bytes at a time; the first bytes and the last
+  // ones (whose offsets reach past the text) a place at a time.
   std::string MascararFiltrado(const std::string& ATexto, TFiltrarBlocos AFiltrar) const {
     const size_t n = ATexto.size();
     const std::string_view t(ATexto);
     const auto* d = reinterpret_cast<const unsigned char*>(ATexto.data());
     const auto alcance = static_cast<size_t>(*std::max_element(Filtro.Deslocamentos.begin(), Filtro.Deslocamentos.end()));
-    const size_t blocos = n >= 128 + alcance ? (n - 64 - alcance) / 64 : 0;
-    const size_t inicioVetorial = blocos > 0 ? 64 : n, fimVetorial = blocos > 0 ? 64 * (blocos + 1) : n;
+    // The blocks begin on a cache line, at least 64 bytes in (the offsets before a place).
+    const size_t cabeca = 64 + ((64 - (reinterpret_cast<uintptr_t>(d) & 63)) & 63);
+    const size_t blocos = n >= cabeca + 64 + alcance ? (n - cabeca - alcance) / 64 : 0;
+    const size_t inicioVetorial = blocos > 0 ? cabeca : n, fimVetorial = blocos > 0 ? cabeca + 64 * blocos : n;
     std::string r;
     std::vector<size_t> atuais, proximos;
     size_t copiado = 0;
@@ -997,7 +1005,7 @@ struct TSegredosMascarados::TDados {
     std::array<uint16_t, 64 * kLote> posicoes;
     for (size_t feito = 0; feito < blocos; feito += kLote) {
       const size_t lote = std::min(kLote, blocos - feito);
-      const size_t inicio = 64 * (feito + 1);
+      const size_t inicio = cabeca + 64 * feito;
       const size_t total = AFiltrar(Filtro, d, n, inicio, lote, posicoes.data());
       for (size_t i = 0; i < total; ++i) MascararEm(ATexto, inicio + posicoes[i], r, copiado, atuais, proximos);
       // The batch copied while it is still in the cache.

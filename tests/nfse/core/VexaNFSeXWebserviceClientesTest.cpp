@@ -1023,6 +1023,12 @@ TEST(WebserviceBase, TheMaskingFilterMissesNoPlaceATokenBeginsAt) {
       for (size_t k = 1; k < s.size(); ++k) {
         pecas.push_back(s.substr(0, k));
         pecas.push_back(s.substr(k));
+        // Its first bytes as they are, then one escaped (percent, a reference, JSON).
+        char escapado[16];
+        for (const char* formato : {"%%%02X", "&#%d;", "\\u%04x"}) {
+          std::snprintf(escapado, sizeof escapado, formato, static_cast<unsigned char>(s[k]));
+          pecas.push_back(s.substr(0, k) + escapado + s.substr(k + 1));
+        }
       }
     }
     for (int t = 0; t < 400; ++t) {
