@@ -1004,6 +1004,8 @@ TEST(WebserviceBase, TheMaskingFilterMissesNoPlaceATokenBeginsAt) {
       {"\xC3\xA9"},
       {"a\"<>'&b"},
       {"Se\xC3\xA7\xE2\x82\xAC" "12"},
+      // More short secrets and conditions than the filter's closest form holds.
+      {"abc", "wxyz", "123456", "9876543", "s\xC3\xA9nha-longa-1", "\xC3\xA9", "k&1"},
       SegredosDoEmitente("jos\xC3\xA9", "2026", "chave-\xC3\xA1gil-0123456789abcdef", "", "")};
   const std::vector<std::string> ao_redor = {
       "<a>", "</a>", "<b x=\"", "\"/>", "'", "=", " ", "  ", "\n", "\r\n", ": ", "\t", ">", "<", "&amp;", "&gt;",
