@@ -637,14 +637,25 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(cons
     return r;
   };
   const bool comEscapes = f.ComEscape != 0;
+  // The bytes right before and right after each place are taken from the block and its
+  // neighbours (read once each, on their cache lines); those farther off are read.
+  alignas(64) uint8_t indices[2][64];
+  for (int j = 0; j < 64; ++j) {
+    indices[0][j] = static_cast<uint8_t>(63 + j);  // from the block before and this one
+    indices[1][j] = static_cast<uint8_t>(j + 1);   // from this block and the next
+  }
+  const __m512i umAntes = _mm512_load_si512(indices[0]), umDepois = _mm512_load_si512(indices[1]);
   uint64_t anterior = 0, pedemAnterior = 0, escapesAnterior = 0;
+  __m512i antes = _mm512_loadu_si512(d + AInicio - 64), bytes = _mm512_loadu_si512(d + AInicio);
   for (size_t i = 0; i < ABlocos; ++i) {
     const size_t b = AInicio + 64 * i;
-    const __m512i bytes = _mm512_loadu_si512(d + b);
+    const __m512i depois = _mm512_loadu_si512(d + b + 64);
     const __m512i zero = Consultar(baixa[1], alta[1], bytes);
-    __m512i acc = _mm512_and_si512(zero, Consultar(baixa[0], alta[0], _mm512_min_epu8(_mm512_loadu_si512(d + b - 1), ate7F)));
+    __m512i acc = _mm512_and_si512(
+        zero, Consultar(baixa[0], alta[0], _mm512_min_epu8(_mm512_permutex2var_epi8(antes, umAntes, bytes), ate7F)));
+    acc = _mm512_and_si512(acc, Consultar(baixa[2], alta[2], _mm512_permutex2var_epi8(bytes, umDepois, depois)));
 #pragma GCC unroll 8
-    for (int k = 2; k < N; ++k) acc = _mm512_and_si512(acc, Consultar(baixa[k], alta[k], _mm512_loadu_si512(d + b + desl[k])));
+    for (int k = 3; k < N; ++k) acc = _mm512_and_si512(acc, Consultar(baixa[k], alta[k], _mm512_loadu_si512(d + b + desl[k])));
     const uint64_t diretosAqui = _mm512_test_epi8_mask(acc, diretos);
     const uint64_t pedem = _mm512_test_epi8_mask(acc, comEscape);
     const uint64_t escapes = comEscapes ? EscapesEm(escape, bytes) : 0;
@@ -653,6 +664,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(cons
     anterior = diretosAqui;
     pedemAnterior = pedem;
     escapesAnterior = escapes;
+    antes = bytes;
+    bytes = depois;
   }
   if (pedemAnterior != 0) {
     // The last block's: the escapes of the bytes after it, as far as the text goes.
@@ -994,7 +1007,8 @@ struct TSegredosMascarados::TDados {
     const auto alcance = static_cast<size_t>(*std::max_element(Filtro.Deslocamentos.begin(), Filtro.Deslocamentos.end()));
     // The blocks begin on a cache line, at least 64 bytes in (the offsets before a place).
     const size_t cabeca = 64 + ((64 - (reinterpret_cast<uintptr_t>(d) & 63)) & 63);
-    const size_t blocos = n >= cabeca + 64 + alcance ? (n - cabeca - alcance) / 64 : 0;
+    const size_t alem = std::max<size_t>(alcance, 64);  // read past a block: its offsets, the next block
+    const size_t blocos = n >= cabeca + 64 + alem ? (n - cabeca - alem) / 64 : 0;
     const size_t inicioVetorial = blocos > 0 ? cabeca : n, fimVetorial = blocos > 0 ? cabeca + 64 * blocos : n;
     std::string r;
     std::vector<size_t> atuais, proximos;
