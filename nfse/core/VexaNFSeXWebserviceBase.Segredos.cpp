@@ -21,10 +21,11 @@
 // Most places of a text cannot begin such a token, and on a processor with AVX-512 (VBMI)
 // a filter finds the few that may, 64 bytes at a time (TFiltro): a table per offset from
 // the place (the byte before it, its first two bytes, the byte right after a short
-// secret) says which conditions that byte meets, and a place is looked at only when every
-// offset of one condition is met. The conditions are drawn from the secrets' forms so that
-// a place where a token may begin always meets one; the filter lets through more places
-// than that, never fewer.
+// secret, and a few more where they tell common places apart: the byte before a blank, the
+// sixth byte of an "&a") says which conditions that byte meets, and a place is looked at
+// only when every offset of one condition is met. The conditions are drawn from the
+// secrets' forms so that a place where a token may begin always meets one; the filter lets
+// through more places than that, never fewer.
 
 #include <iconv.h>
 #if defined(__SSE2__)
