@@ -67,7 +67,8 @@ void BM_Mascarar(benchmark::State& state) {
   const std::string texto = Pagina(static_cast<int>(state.range(0)));
   const bool comSegredos = state.range(1) != 0;
   for (auto _ : state) {
-    // As a saved copy is masked: the secrets read, then the text.
+    // As a saved copy is masked: the secrets read (their forms, read for the first
+    // iteration, are kept for the set), then the text.
     const vexa::TSegredosMascarados segredos(comSegredos ? Segredos() : std::vector<std::string>());
     std::string r = segredos.Mascarar(texto);
     benchmark::DoNotOptimize(r.data());

@@ -21,10 +21,11 @@
 // Most places of a text cannot begin such a token, and on a processor with AVX-512 (VBMI)
 // a filter finds the few that may, 64 bytes at a time (TFiltro): a table per offset from
 // the place (the byte before it, its first two bytes, the byte right after a short
-// secret) says which conditions that byte meets, and a place is looked at only when every
-// offset of one condition is met. The conditions are drawn from the secrets' forms so that
-// a place where a token may begin always meets one; the filter lets through more places
-// than that, never fewer.
+// secret, and a few more where they tell common places apart: the byte before a blank, the
+// sixth byte of an "&a") says which conditions that byte meets, and a place is looked at
+// only when every offset of one condition is met. The conditions are drawn from the
+// secrets' forms so that a place where a token may begin always meets one; the filter lets
+// through more places than that, never fewer.
 
 #include <iconv.h>
 #if defined(__SSE2__)
@@ -42,6 +43,7 @@
 #include <cctype>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -482,31 +484,43 @@ struct TFiltro {
   std::vector<int> Deslocamentos;                 // -1, 0, 1, then the bytes right after short secrets
   std::vector<std::array<uint8_t, 128>> Tabelas;  // per offset: the bits a byte meets, by its low seven bits
   std::vector<uint8_t> Fora;                      // per offset: the bits a place past the end meets
-  uint8_t AltoAntes = 0;                          // the bits every byte of 0x80 or more meets before the place
   uint8_t Diretos = 0;                            // conditions met by the bytes alone
   uint8_t ComEscape = 0;                          // conditions that also need an escape in the window
-  uint8_t BitEscape = 0;                          // in offset 0's table: the byte begins an escape
+  TBytes Escapes;                                 // the bytes an escape begins with
+  std::array<uint8_t, 64> TabelaEscape{};         // by the low six bits of a byte: the escape byte with them
   int JanelaEscape = 0;                           // how far after the place that escape may begin
   bool Pronto = false;
 
-  void Montar(std::vector<TCondicao> AConds, const TBytes& AEscapes, int AJanela) {
-    // Conditions met the same way once; past eight bits (one kept for the escapes), the
-    // last ones joined.
+  // Whether the conditions fit in the filter (in eight bits, over at most kMaxDeslocamentos
+  // offsets); when they do not, it is left as it was.
+  bool Montar(std::vector<TCondicao> AConds, const TBytes& AEscapes, int AJanela) {
+    // Conditions met the same way once; past eight bits, two joined: two over the same
+    // offsets where there are such (the fewest places let through), else the last two.
     std::vector<TCondicao> unicas;
     for (TCondicao& c : AConds)
       if (std::find(unicas.begin(), unicas.end(), c) == unicas.end()) unicas.push_back(std::move(c));
     std::stable_partition(unicas.begin(), unicas.end(), [](const TCondicao& c) { return !c.PedeEscape; });
-    const bool comEscape = std::any_of(unicas.begin(), unicas.end(), [](const TCondicao& c) { return c.PedeEscape; });
-    const size_t bits = comEscape ? 7 : 8;
-    while (unicas.size() > bits) {
-      unicas[unicas.size() - 2] = Unir(unicas[unicas.size() - 2], unicas.back());
-      unicas.pop_back();
+    auto mesmosDeslocamentos = [](const TCondicao& a, const TCondicao& b) {
+      if (a.PedeEscape != b.PedeEscape || a.Bytes.size() != b.Bytes.size()) return false;
+      for (const auto& [o, bytes] : a.Bytes)
+        if (b.Em(o) == nullptr) return false;
+      return true;
+    };
+    while (unicas.size() > 8) {
+      size_t a = unicas.size() - 2, b = unicas.size() - 1;
+      for (size_t i = 0, achado = 0; i < unicas.size() && achado == 0; ++i)
+        for (size_t j = i + 1; j < unicas.size() && achado == 0; ++j)
+          if (mesmosDeslocamentos(unicas[i], unicas[j])) a = i, b = j, achado = 1;
+      unicas[a] = Unir(unicas[a], unicas[b]);
+      unicas.erase(unicas.begin() + static_cast<ptrdiff_t>(b));
     }
-    Deslocamentos = {-1, 0, 1};
+    std::vector<int> deslocamentos = {-1, 0, 1};
     for (const TCondicao& c : unicas)
       for (const auto& [o, b] : c.Bytes)
-        if (std::find(Deslocamentos.begin(), Deslocamentos.end(), o) == Deslocamentos.end()) Deslocamentos.push_back(o);
-    if (Deslocamentos.size() > static_cast<size_t>(kMaxDeslocamentos)) return;
+        if (std::find(deslocamentos.begin(), deslocamentos.end(), o) == deslocamentos.end()) deslocamentos.push_back(o);
+    if (deslocamentos.size() > static_cast<size_t>(kMaxDeslocamentos)) return false;
+    Deslocamentos = std::move(deslocamentos);
+    Diretos = ComEscape = 0;
     Tabelas.assign(Deslocamentos.size(), {});
     Fora.assign(Deslocamentos.size(), 0);
     for (size_t j = 0; j < unicas.size(); ++j) {
@@ -516,25 +530,38 @@ struct TFiltro {
         const TBytes* aceitos = unicas[j].Em(Deslocamentos[k]);
         const auto& fora = unicas[j].ForaDoTexto;
         if (aceitos == nullptr || std::find(fora.begin(), fora.end(), Deslocamentos[k]) != fora.end()) Fora[k] |= bit;
-        // A byte of 0x80 or more is looked up by its low seven bits: it meets what either
-        // byte meets, and, before the place, where every such byte meets a condition
-        // (AltoAntes), that one. At the other offsets such a condition is met by every
-        // byte: a few more places let through.
+        if (k == 0) {
+          // Before the place a byte of 0x80 or more is looked up as 0x7F, which meets
+          // what any of them meets.
+          bool alto = aceitos == nullptr;
+          for (size_t x = 0x7F; x < 256 && !alto; ++x) alto = aceitos->test(x);
+          for (size_t x = 0; x < 0x7F; ++x)
+            if (aceitos == nullptr || aceitos->test(x)) Tabelas[k][x] |= bit;
+          if (alto) Tabelas[k][0x7F] |= bit;
+          continue;
+        }
+        // After it, a byte is looked up by its low seven bits: it meets what either byte
+        // with those bits meets; where every byte of 0x80 or more meets a condition, every
+        // byte does (a few more places let through).
         bool todosAltos = aceitos != nullptr;
         for (size_t x = 0x80; x < 256 && todosAltos; ++x) todosAltos = aceitos->test(x);
-        if (todosAltos && k == 0) AltoAntes |= bit;
-        if (todosAltos && k != 0) aceitos = nullptr;
+        if (todosAltos) aceitos = nullptr;
         for (size_t x = 0; x < 128; ++x)
-          if (aceitos == nullptr || aceitos->test(x) || (!todosAltos && aceitos->test(x | 0x80))) Tabelas[k][x] |= bit;
+          if (aceitos == nullptr || aceitos->test(x) || aceitos->test(x | 0x80)) Tabelas[k][x] |= bit;
       }
     }
-    if (comEscape) {
-      BitEscape = 0x80;
-      for (size_t x = 0; x < 128; ++x)
-        if (AEscapes.test(x) || AEscapes.test(x | 0x80)) Tabelas[1][x] |= BitEscape;
-      JanelaEscape = AJanela;
-    }
-    Pronto = true;
+    Escapes = AEscapes;
+    // A byte no byte with its low six bits equals, where no escape has them.
+    for (size_t i = 0; i < 64; ++i) TabelaEscape[i] = static_cast<uint8_t>((i + 1) & 63);
+    bool unicos = true;
+    for (size_t x = 0; x < 256; ++x)
+      if (AEscapes.test(x)) {
+        unicos = unicos && TabelaEscape[x & 63] == ((x + 1) & 63);
+        TabelaEscape[x & 63] = static_cast<uint8_t>(x);
+      }
+    JanelaEscape = AJanela;
+    Pronto = unicos;
+    return Pronto;
   }
 
   // Whether a token may begin at APos (the same test as the vector one, a place at a time).
@@ -548,13 +575,13 @@ struct TFiltro {
         bits &= Fora[k];
       } else {
         const auto x = static_cast<unsigned char>(t[q]);
-        bits &= static_cast<uint8_t>(Tabelas[k][x & 0x7F] | (x >= 0x80 && k == 0 ? AltoAntes : 0));
+        bits &= Tabelas[k][k == 0 ? std::min<unsigned>(x, 0x7F) : (x & 0x7F)];
       }
     }
     if ((bits & Diretos) != 0) return true;
     if ((bits & ComEscape) == 0) return false;
     for (int k = 1; k <= JanelaEscape && APos + static_cast<size_t>(k) < t.size(); ++k)
-      if ((Tabelas[1][static_cast<unsigned char>(t[APos + static_cast<size_t>(k)]) & 0x7F] & BitEscape) != 0) return true;
+      if (Escapes.test(static_cast<unsigned char>(t[APos + static_cast<size_t>(k)]))) return true;
     return false;
   }
 };
@@ -572,6 +599,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline __m
   return _mm512_permutex2var_epi8(ABaixa, ABytes, AAlta);
 }
 
+// The bytes of ABytes that begin an escape: those the escape table (TFiltro::TabelaEscape)
+// gives back as they are.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline uint64_t EscapesEm(__m512i ATabela,
+                                                                                               __m512i ABytes) {
+  return _mm512_cmpeq_epi8_mask(_mm512_maskz_permutexvar_epi8(~0ULL, ABytes, ATabela), ABytes);
+}
+
 // The places of the blocks of 64 bytes from AInicio that may begin a token, in
 // APosicoes (from AInicio, in order); how many. Every offset of every place of the blocks
 // lies within the text; APosicoes has room for 64 places a block.
@@ -586,10 +620,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(cons
     alta[k] = _mm512_loadu_si512(f.Tabelas[static_cast<size_t>(k)].data() + 64);
     desl[k] = f.Deslocamentos[static_cast<size_t>(k)];
   }
-  const __m512i altoAntes = _mm512_set1_epi8(static_cast<char>(f.AltoAntes));
+  const __m512i ate7F = _mm512_set1_epi8(0x7F);
   const __m512i diretos = _mm512_set1_epi8(static_cast<char>(f.Diretos));
   const __m512i comEscape = _mm512_set1_epi8(static_cast<char>(f.ComEscape));
-  const __m512i bitEscape = _mm512_set1_epi8(static_cast<char>(f.BitEscape));
+  const __m512i escape = _mm512_loadu_si512(f.TabelaEscape.data());
   const int janela = f.JanelaEscape;
   size_t total = 0;
   auto anotar = [APosicoes, &total](uint64_t AMascara, size_t ABase) {
@@ -603,31 +637,43 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(cons
     for (int k = 1; k <= janela; ++k) r |= (AEscapes >> k) | (AEscapesDepois << (64 - k));
     return r;
   };
+  const bool comEscapes = f.ComEscape != 0;
+  // The bytes right before and right after each place are taken from the block and its
+  // neighbours (read once each, on their cache lines); those farther off are read.
+  alignas(64) uint8_t indices[2][64];
+  for (int j = 0; j < 64; ++j) {
+    indices[0][j] = static_cast<uint8_t>(63 + j);  // from the block before and this one
+    indices[1][j] = static_cast<uint8_t>(j + 1);   // from this block and the next
+  }
+  const __m512i umAntes = _mm512_load_si512(indices[0]), umDepois = _mm512_load_si512(indices[1]);
   uint64_t anterior = 0, pedemAnterior = 0, escapesAnterior = 0;
+  __m512i antes = _mm512_loadu_si512(d + AInicio - 64), bytes = _mm512_loadu_si512(d + AInicio);
   for (size_t i = 0; i < ABlocos; ++i) {
     const size_t b = AInicio + 64 * i;
-    const __m512i zero = Consultar(baixa[1], alta[1], _mm512_loadu_si512(d + b));
-    const __m512i antes = _mm512_loadu_si512(d + b - 1);
+    const __m512i depois = _mm512_loadu_si512(d + b + 64);
+    const __m512i zero = Consultar(baixa[1], alta[1], bytes);
     __m512i acc = _mm512_and_si512(
-        zero, _mm512_or_si512(Consultar(baixa[0], alta[0], antes), _mm512_maskz_mov_epi8(_mm512_movepi8_mask(antes), altoAntes)));
+        zero, Consultar(baixa[0], alta[0], _mm512_min_epu8(_mm512_permutex2var_epi8(antes, umAntes, bytes), ate7F)));
+    acc = _mm512_and_si512(acc, Consultar(baixa[2], alta[2], _mm512_permutex2var_epi8(bytes, umDepois, depois)));
 #pragma GCC unroll 8
-    for (int k = 2; k < N; ++k) acc = _mm512_and_si512(acc, Consultar(baixa[k], alta[k], _mm512_loadu_si512(d + b + desl[k])));
+    for (int k = 3; k < N; ++k) acc = _mm512_and_si512(acc, Consultar(baixa[k], alta[k], _mm512_loadu_si512(d + b + desl[k])));
     const uint64_t diretosAqui = _mm512_test_epi8_mask(acc, diretos);
     const uint64_t pedem = _mm512_test_epi8_mask(acc, comEscape);
-    const uint64_t escapes = _mm512_test_epi8_mask(zero, bitEscape);
+    const uint64_t escapes = comEscapes ? EscapesEm(escape, bytes) : 0;
     if (pedemAnterior != 0 && (escapesAnterior | escapes) != 0) anterior |= pedemAnterior & perto(escapesAnterior, escapes);
     if (anterior != 0) anotar(anterior, 64 * i - 64);
     anterior = diretosAqui;
     pedemAnterior = pedem;
     escapesAnterior = escapes;
+    antes = bytes;
+    bytes = depois;
   }
   if (pedemAnterior != 0) {
     // The last block's: the escapes of the bytes after it, as far as the text goes.
     const size_t b = AInicio + 64 * ABlocos;
     const size_t resto = n - b;
     const __mmask64 validos = resto >= 64 ? ~0ULL : ((1ULL << resto) - 1);
-    const uint64_t depois =
-        _mm512_test_epi8_mask(Consultar(baixa[1], alta[1], _mm512_maskz_loadu_epi8(validos, d + b)), bitEscape) & validos;
+    const uint64_t depois = EscapesEm(escape, _mm512_maskz_loadu_epi8(validos, d + b)) & validos;
     anterior |= pedemAnterior & perto(escapesAnterior, depois);
   }
   if (ABlocos > 0) anotar(anterior, 64 * ABlocos - 64);
@@ -662,8 +708,9 @@ struct TSegredosMascarados::TDados {
   // The letters and digits: no token begins right after one.
   unsigned char DentroDePalavra[256] = {};
   std::vector<std::string> Valores;  // trimmed, not blank
+  std::string Outra;                 // the encoding the forms were also read in
 
-  TDados(std::vector<std::string> AValores, const std::string& AOutra) : Valores(std::move(AValores)) {
+  TDados(std::vector<std::string> AValores, const std::string& AOutra) : Valores(std::move(AValores)), Outra(AOutra) {
     TConversor conversor(AOutra);
     for (const std::string& valor : Valores) {
       Segredos.push_back(Segredo(valor, conversor));
@@ -705,8 +752,34 @@ struct TSegredosMascarados::TDados {
     for (const TSegredo& s : Segredos)
       if (!s.Caracteres.empty())
         for (const std::string& b : s.Caracteres.front().Bytes) ComecaComEComercial = ComecaComEComercial || b.front() == '&';
+    if (Segredos.empty() && Base64.empty()) return;
+    // The closest conditions first; where they do not fit in the filter, the coarser ones
+    // (fewer offsets, more places let through).
+    TBytes escapes;
+    int janela = 0;
+    std::vector<TCondicao> conds = Condicoes(true, escapes, janela);
+    if (!Filtro.Montar(std::move(conds), escapes, janela)) {
+      conds = Condicoes(false, escapes, janela);
+      Filtro.Montar(std::move(conds), escapes, janela);
+    }
+  }
+
+  // The conditions: one for a short secret as it is, one for it with an escape inside,
+  // one for each other secret's first bytes, those of an escape of a first character, and
+  // one for the Base64 tokens. APreciso: a few more offsets, that leave out the commonest
+  // places no token begins at (a short secret's digits as a word of a name, an "&amp;"
+  // of a name, a word that only begins as a Base64 token does).
+  std::vector<TCondicao> Condicoes(bool APreciso, TBytes& AEscapes, int& AJanela) const {
     std::vector<TCondicao> conds;
-    TBytes escapes = BytesDe("&\\%"), seguidores = BytesDe("#au0123456789ABCDEFabcdef");
+    TBytes escapes = BytesDe("&\\%");
+    // What may follow the '&', '\\' or '%' of an escape of a first character: a reference's
+    // '#', an entity's or a name's first letter, 'a' of an "&amp;" escaped once more, the
+    // 'u' or the letter of a JSON escape, and the first hex digit of a percent-encoded byte.
+    TBytes seguidores = BytesDe("#u");
+    // What the sixth byte of an escape that begins with "&a" may be, when 'a' follows '&'
+    // in no other escape: that of a name beginning with 'a' (any byte when it is shorter),
+    // or what follows an "&amp;" escaped once more.
+    TBytes sextoDoAmp = BytesDe("#");
     int janela = 0;
     bool algumDistinto = false, brancoNoInicio = false;
     auto primeiros = [](const TCaractere& c) {
@@ -724,9 +797,16 @@ struct TSegredosMascarados::TDados {
         if (k.Codigo == ' ') escapes.set('+');
       // An escape of the first character begins with '&', '\\' or '%' and goes on with
       // one of these.
-      if (const std::string_view e = Entidade(c.front().Codigo); !e.empty()) seguidores.set(static_cast<unsigned char>(e.front()));
-      if (!c.front().Html.empty()) seguidores.set(static_cast<unsigned char>(c.front().Html.front()));
+      for (const std::string& nome : {std::string(Entidade(c.front().Codigo)), c.front().Html}) {
+        if (nome.empty()) continue;
+        seguidores.set(static_cast<unsigned char>(nome.front()));
+        sextoDoAmp.set(static_cast<unsigned char>(nome.front()));
+      }
       if (const char j = EscapeJson(c.front().Codigo); j != 0) seguidores.set(static_cast<unsigned char>(j));
+      for (const std::string& b : c.front().Bytes)
+        for (const char h : {"0123456789ABCDEF"[static_cast<unsigned char>(b.front()) >> 4],
+                             "0123456789abcdef"[static_cast<unsigned char>(b.front()) >> 4]})
+          seguidores.set(static_cast<unsigned char>(h));
       const TBytes antes = s.Distinto ? (BytesAntesDoToken() | BytesAntesDaPalavra()) : BytesAntesDoToken();
       const bool ascii = std::all_of(c.begin(), c.end(), [](const TCaractere& k) {
         return k.Bytes.size() == 1 && k.Bytes.front().size() == 1 && static_cast<unsigned char>(k.Bytes.front()[0]) < 0x80;
@@ -735,12 +815,22 @@ struct TSegredosMascarados::TDados {
         // A short secret of single bytes: as it is, closed right after it; or its first
         // bytes as they are, then an escape within its length.
         const TBytes c0 = BytesDe(c[0].Bytes.front());
-        if (n == 1) {
-          conds.push_back({{{-1, antes}, {0, c0}, {1, BytesDepoisDoToken()}}, {1}, false});
-        } else {
-          const TBytes c1 = BytesDe(c[1].Bytes.front());
-          const int l = static_cast<int>(n);
-          conds.push_back({{{-1, antes}, {0, c0}, {1, c1}, {l, BytesDepoisDoToken()}}, {l}, false});
+        const int l = static_cast<int>(n);
+        const TBytes c1 = n == 1 ? BytesDepoisDoToken() : BytesDe(c[1].Bytes.front());
+        TCondicao comoEsta{{{-1, antes}, {0, c0}, {1, c1}}, {l}, false};
+        if (n > 1) comoEsta.Bytes.emplace_back(l, BytesDepoisDoToken());
+        if (APreciso) {
+          // After a blank only where the blanks follow a tag, a "<![CDATA[" or an
+          // "&gt;", or a header's colon: two conditions, the byte before the blank apart.
+          const TBytes brancos = BytesDe(" \t\r");
+          TCondicao depoisDeBranco = comoEsta;
+          depoisDeBranco.Bytes[0].second &= brancos;
+          depoisDeBranco.Bytes.emplace_back(-2, BytesDe(" \t\r\n>[;:"));
+          comoEsta.Bytes[0].second &= ~brancos;
+          conds.push_back(std::move(depoisDeBranco));
+        }
+        conds.push_back(std::move(comoEsta));
+        if (n > 1) {
           conds.push_back({{{-1, antes}, {0, c0}, {1, c1 | InicioDeEscape(c[1].Codigo)}}, {}, true});
           janela = std::max(janela, l - 1);
         }
@@ -771,18 +861,56 @@ struct TSegredosMascarados::TDados {
         inicio.set('+');
         seguidores = TodosOsBytes();
       }
-      conds.push_back({{{-1, antes}, {0, inicio}, {1, seguidores}}, {}, false});
+      if (!APreciso || seguidores.test('a') || ComecaComEComercial) {
+        seguidores.set('a');
+        conds.push_back({{{-1, antes}, {0, inicio}, {1, seguidores}}, {}, false});
+      } else {
+        // 'a' after '&' only for an "&amp;" escaped once more: what its sixth byte may be.
+        conds.push_back({{{-1, antes}, {0, inicio}, {1, seguidores}}, {}, false});
+        conds.push_back({{{-1, antes}, {0, BytesDe("&")}, {1, BytesDe("a")}, {5, sextoDoAmp}}, {5}, false});
+      }
     }
-    // The Base64 tokens: their first two bytes, after a byte that is not of the alphabet.
+    // The Base64 tokens: their first two bytes after a byte that is not of the alphabet
+    // (and, where it is closest, more of them).
     if (!Base64.empty()) {
       TBytes primeiro, segundo;
       for (const std::string& f : Base64) {
         primeiro.set(static_cast<unsigned char>(f[0]));
         segundo.set(static_cast<unsigned char>(f[1]));
       }
-      conds.push_back({{{-1, BytesAntesDoBase64()}, {0, primeiro}, {1, segundo}}, {}, false});
+      TCondicao base64{{{-1, BytesAntesDoBase64()}, {0, primeiro}, {1, segundo}}, {}, false};
+      if (APreciso) {
+        // Past the second byte, at the offsets the other conditions look at already (the
+        // third byte where they look at none): what each token has there, or, past its
+        // end, any byte not of the alphabet.
+        std::vector<int> adiante;
+        for (const TCondicao& c : conds)
+          for (const auto& [o, b] : c.Bytes)
+            if (o >= 2 && std::find(adiante.begin(), adiante.end(), o) == adiante.end()) adiante.push_back(o);
+        if (adiante.empty()) adiante.push_back(2);
+        for (const int o : adiante) {
+          TBytes ali;
+          bool fora = false;
+          for (const std::string& f : Base64) {
+            if (static_cast<size_t>(o) < f.size()) {
+              ali.set(static_cast<unsigned char>(f[static_cast<size_t>(o)]));
+            } else if (static_cast<size_t>(o) == f.size()) {
+              ali |= BytesAntesDoBase64();
+              fora = true;
+            } else {
+              ali = TodosOsBytes();
+              fora = true;
+            }
+          }
+          base64.Bytes.emplace_back(o, ali);
+          if (fora) base64.ForaDoTexto.push_back(o);
+        }
+      }
+      conds.push_back(std::move(base64));
     }
-    if (!conds.empty()) Filtro.Montar(std::move(conds), escapes, janela);
+    AEscapes = escapes;
+    AJanela = janela;
+    return conds;
   }
 
   // The bits of the 64 bytes at ABytes that are first bytes of a form (Inicio), and in
@@ -871,15 +999,18 @@ struct TSegredosMascarados::TDados {
   }
 
 #if defined(VEXA_FILTRO_AVX512)
-  // The places the filter lets through, 64 bytes at a time; the first block and the last
-  // bytes (whose offsets reach past the text) a place at a time.
+  // The places the filter lets through, 64 bytes at a time; the first bytes and the last
+  // ones (whose offsets reach past the text) a place at a time.
   std::string MascararFiltrado(const std::string& ATexto, TFiltrarBlocos AFiltrar) const {
     const size_t n = ATexto.size();
     const std::string_view t(ATexto);
     const auto* d = reinterpret_cast<const unsigned char*>(ATexto.data());
     const auto alcance = static_cast<size_t>(*std::max_element(Filtro.Deslocamentos.begin(), Filtro.Deslocamentos.end()));
-    const size_t blocos = n >= 128 + alcance ? (n - 64 - alcance) / 64 : 0;
-    const size_t inicioVetorial = blocos > 0 ? 64 : n, fimVetorial = blocos > 0 ? 64 * (blocos + 1) : n;
+    // The blocks begin on a cache line, at least 64 bytes in (the offsets before a place).
+    const size_t cabeca = 64 + ((64 - (reinterpret_cast<uintptr_t>(d) & 63)) & 63);
+    const size_t alem = std::max<size_t>(alcance, 64);  // read past a block: its offsets, the next block
+    const size_t blocos = n >= cabeca + 64 + alem ? (n - cabeca - alem) / 64 : 0;
+    const size_t inicioVetorial = blocos > 0 ? cabeca : n, fimVetorial = blocos > 0 ? cabeca + 64 * blocos : n;
     std::string r;
     std::vector<size_t> atuais, proximos;
     size_t copiado = 0;
@@ -889,7 +1020,7 @@ struct TSegredosMascarados::TDados {
     std::array<uint16_t, 64 * kLote> posicoes;
     for (size_t feito = 0; feito < blocos; feito += kLote) {
       const size_t lote = std::min(kLote, blocos - feito);
-      const size_t inicio = 64 * (feito + 1);
+      const size_t inicio = cabeca + 64 * feito;
       const size_t total = AFiltrar(Filtro, d, n, inicio, lote, posicoes.data());
       for (size_t i = 0; i < total; ++i) MascararEm(ATexto, inicio + posicoes[i], r, copiado, atuais, proximos);
       // The batch copied while it is still in the cache.
@@ -947,13 +1078,32 @@ struct TSegredosMascarados::TDados {
   }
 };
 
+// The secrets' forms read for the last few sets of secrets (and encodings): every saved
+// copy of a client's requests and answers is masked with the same ones, and reading them
+// costs as much as masking some hundreds of KB.
+std::shared_ptr<const TSegredosMascarados::TDados> TSegredosMascarados::DadosDe(std::vector<std::string> AValores,
+                                                                             const std::string& AOutra) {
+  static std::mutex trava;
+  static std::array<std::shared_ptr<const TDados>, 4> lidos;
+  static size_t proximo = 0;
+  {
+    const std::lock_guard<std::mutex> l(trava);
+    for (const auto& d : lidos)
+      if (d && d->Outra == AOutra && d->Valores == AValores) return d;
+  }
+  auto d = std::make_shared<const TDados>(std::move(AValores), AOutra);
+  const std::lock_guard<std::mutex> l(trava);
+  lidos[proximo++ % lidos.size()] = d;
+  return d;
+}
+
 TSegredosMascarados::TSegredosMascarados(const std::vector<std::string>& ASegredos) {
   std::vector<std::string> valores;
   for (const std::string& s : ASegredos) {
     std::string v = Trim(s);
     if (!v.empty() && std::find(valores.begin(), valores.end(), v) == valores.end()) valores.push_back(std::move(v));
   }
-  if (!valores.empty()) FDados = std::make_shared<const TDados>(std::move(valores), std::string());
+  if (!valores.empty()) FDados = DadosDe(std::move(valores), std::string());
 }
 
 TSegredosMascarados::~TSegredosMascarados() = default;
@@ -975,14 +1125,14 @@ std::string TSegredosMascarados::Mascarar(const std::string& ATexto) const {
   if (!FDados || ATexto.empty()) return ATexto;
   // A text that declares another single- or multi-byte encoding: the secrets' forms in it too.
   if (const std::string outra = OutraCodificacao(ATexto); !outra.empty())
-    return TDados(FDados->Valores, outra).Mascarar(ATexto);
+    return DadosDe(FDados->Valores, outra)->Mascarar(ATexto);
   return FDados->Mascarar(ATexto);
 }
 
 std::string TSegredosMascarados::MascararPosicaoAPosicao(const std::string& ATexto) const {
   if (!FDados || ATexto.empty()) return ATexto;
   if (const std::string outra = OutraCodificacao(ATexto); !outra.empty())
-    return TDados(FDados->Valores, outra).MascararPosicaoAPosicao(ATexto);
+    return DadosDe(FDados->Valores, outra)->MascararPosicaoAPosicao(ATexto);
   return FDados->MascararPosicaoAPosicao(ATexto);
 }
 

@@ -629,6 +629,7 @@ public:
 
 private:
   struct TDados;
+  static std::shared_ptr<const TDados> DadosDe(std::vector<std::string> AValores, const std::string& AOutra);
   std::shared_ptr<const TDados> FDados;
 };
 

@@ -1004,13 +1004,15 @@ TEST(WebserviceBase, TheMaskingFilterMissesNoPlaceATokenBeginsAt) {
       {"\xC3\xA9"},
       {"a\"<>'&b"},
       {"Se\xC3\xA7\xE2\x82\xAC" "12"},
+      // More short secrets and conditions than the filter's closest form holds.
+      {"abc", "wxyz", "123456", "9876543", "s\xC3\xA9nha-longa-1", "\xC3\xA9", "k&1"},
       SegredosDoEmitente("jos\xC3\xA9", "2026", "chave-\xC3\xA1gil-0123456789abcdef", "", "")};
   const std::vector<std::string> ao_redor = {
       "<a>", "</a>", "<b x=\"", "\"/>", "'", "=", " ", "  ", "\n", "\r\n", ": ", "\t", ">", "<", "&amp;", "&gt;",
       "&lt;", "&quot;", "&apos;", "&amp;gt;", "&amp;lt;", "&amp;quot;", "<![CDATA[", "]]>", "\\\"", "\"", ",", ".",
       ";", "#", "(", ")", "-", "_", "/", "+", "%", "&", "\\", "x", "Z", "9", "0", "2026-12-18", "202600001",
       "Sal\xC3\xA3o", "\xC3", "\xA9", "\xE9", "\xFF", "&#50;", "&#x32;", "%32", "\\u0032", "Authorization: Basic ",
-      "?k=", " &amp; Cia", "&#", "&amp;#"};
+      "?k=", " &amp; Cia", "&#", "&amp;#", "\nX-Senha: ", ">\t", "\r", "&amp;e", "am"};
   std::mt19937 gerador(20261218);
   size_t mascarados = 0;
   for (const std::vector<std::string>& segredos : conjuntos) {
@@ -1023,6 +1025,12 @@ TEST(WebserviceBase, TheMaskingFilterMissesNoPlaceATokenBeginsAt) {
       for (size_t k = 1; k < s.size(); ++k) {
         pecas.push_back(s.substr(0, k));
         pecas.push_back(s.substr(k));
+        // Its first bytes as they are, then one escaped (percent, a reference, JSON).
+        char escapado[16];
+        for (const char* formato : {"%%%02X", "&#%d;", "\\u%04x"}) {
+          std::snprintf(escapado, sizeof escapado, formato, static_cast<unsigned char>(s[k]));
+          pecas.push_back(s.substr(0, k) + escapado + s.substr(k + 1));
+        }
       }
     }
     for (int t = 0; t < 400; ++t) {
