@@ -235,6 +235,8 @@ double TNFSeRClass::BaseCalculada(const TValores& v) {
   return v.ValorServicos - v.ValorDeducoes - v.DescontoIncondicionado;
 }
 
+double TNFSeRClass::IssCalculado(const TValores& v) { return v.ValorServicos * v.Aliquota / 100; }
+
 void TNFSeRClass::SomarRetencoesFederais(TValores& v) {
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll + v.ValorCpp;
 }

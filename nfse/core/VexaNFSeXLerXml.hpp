@@ -213,6 +213,8 @@ public:
   static double LiquidoCalculado(const TValores& v);
   // The base of the ISS: ValorServicos less ValorDeducoes and DescontoIncondicionado.
   static double BaseCalculada(const TValores& v);
+  // The ISS of a layout that states only the rate: ValorServicos times Aliquota (a percentage).
+  static double IssCalculado(const TValores& v);
   // RetencoesFederais: PIS, COFINS, INSS, IR, CSLL and CPP.
   static void SomarRetencoesFederais(TValores& v);
   // When the document does not state the net amount (ALiquidoDeclarado false),
@@ -229,6 +231,9 @@ public:
   // The texts AComo of the formulas above.
   static constexpr std::string_view kComoLiquido = "serviços menos retenções e descontos";
   static constexpr std::string_view kComoBase = "serviços menos deduções e desconto incondicionado";
+  static constexpr std::string_view kComoIss = "serviços vezes alíquota";
+  // ValorServicos of a layout that states only its items.
+  static constexpr std::string_view kComoSomaDosItens = "soma dos itens";
   // The alert of an amount stated in ATexto, which is no number, in the element AElemento
   // (a name, "Valores") of a document that is no XML (a JSON member): as
   // AlertarValorIlegivel, "(lido como 0)".

@@ -3,7 +3,6 @@
 // send lot and the substitution), the loading of returned NFS-e into the invoice
 // list, and the stop of an operation a provider does not offer.
 
-#include <algorithm>
 #include <exception>
 #include <iterator>
 #include <string>
@@ -201,9 +200,7 @@ TRpsDaResposta TVexaNFSeXProvider::RpsDaResposta(const TVexaXmlNode* AIdentifica
 TNotaFiscal& TVexaNFSeXProvider::ReunirAlertasLeitura(TNotaFiscal& ANota) {
   // An amount computed alike for an NFS-e the answer lists again is told once.
   for (std::string& a : FAlertasLeitura)
-    if (!AlertaDeValorCalculado(a) || std::find(FAlertasResposta.begin(), FAlertasResposta.end(), a) ==
-                                          FAlertasResposta.end())
-      FAlertasResposta.push_back(std::move(a));
+    if (!AlertaDeValorCalculado(a) || FCalculadosResposta.insert(a).second) FAlertasResposta.push_back(std::move(a));
   FAlertasLeitura.clear();
   if (FLendoResposta && !FLidosComoZero.empty()) FNfseDaResposta.GuardarLidosComoZero(ANota, std::move(FLidosComoZero));
   FLidosComoZero.clear();

@@ -309,6 +309,7 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     ~TSoltarAnalise() { R.RespostaAnalisada.reset(); }
   } soltar{r};
   FAlertasResposta.clear();
+  FCalculadosResposta.clear();
   // The NFS-e of this answer, each in one invoice, while it is read.
   struct TLeitura {
     TNfseDaResposta& Nfse;
@@ -332,6 +333,7 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
   // What the documents of the answer state that their tables do not hold.
   for (std::string& alerta : FAlertasResposta) r.Alertas().New().Descricao = std::move(alerta);
   FAlertasResposta.clear();
+  FCalculadosResposta.clear();
   c.SetStatus(stNFSeIdle);
   r.Sucesso = r.Erros().Count() == 0;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "VexaBase.hpp"
@@ -609,6 +610,9 @@ private:
   // The alerts of the documents read from the answer being read; the operation
   // template hands them to the response's Alertas.
   std::vector<std::string> FAlertasResposta;
+  // The alerts of amounts computed (AlertaDeValorCalculado) among them: one for an NFS-e
+  // the answer lists again.
+  std::unordered_set<std::string> FCalculadosResposta;
   // The NFS-e loaded from the answer being read (while FLendoResposta: the operation
   // template reads one).
   TNfseDaResposta FNfseDaResposta;

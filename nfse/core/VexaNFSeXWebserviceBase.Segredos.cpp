@@ -481,7 +481,7 @@ TCondicao Unir(const TCondicao& a, const TCondicao& b) {
 // offsets from a place, a bit each, looked up by table.
 struct TFiltro {
   static constexpr int kMaxDeslocamentos = 8;
-  std::vector<int> Deslocamentos;                 // -1, 0, 1, then the bytes right after short secrets
+  std::vector<int> Deslocamentos;                 // -1, 0, 1, then the others the conditions look at
   std::vector<std::array<uint8_t, 128>> Tabelas;  // per offset: the bits a byte meets, by its low seven bits
   std::vector<uint8_t> Fora;                      // per offset: the bits a place past the end meets
   uint8_t Diretos = 0;                            // conditions met by the bytes alone
@@ -608,7 +608,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline uin
 
 // The places of the blocks of 64 bytes from AInicio that may begin a token, in
 // APosicoes (from AInicio, in order); how many. Every offset of every place of the blocks
-// lies within the text; APosicoes has room for 64 places a block.
+// lies within the text, and so do the 64 bytes before the first block and after the last;
+// APosicoes has room for 64 places a block.
 template <int N>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t FiltrarBlocos(const TFiltro& f, const unsigned char* d,
                                                                             size_t n, size_t AInicio, size_t ABlocos,
@@ -773,8 +774,9 @@ struct TSegredosMascarados::TDados {
     std::vector<TCondicao> conds;
     TBytes escapes = BytesDe("&\\%");
     // What may follow the '&', '\\' or '%' of an escape of a first character: a reference's
-    // '#', an entity's or a name's first letter, 'a' of an "&amp;" escaped once more, the
-    // 'u' or the letter of a JSON escape, and the first hex digit of a percent-encoded byte.
+    // '#', an entity's or a name's first letter, the 'u' or the letter of a JSON escape, the
+    // first hex digit of a percent-encoded byte, and the 'a' of an "&amp;" escaped once
+    // more (in a condition of its own where it is closest).
     TBytes seguidores = BytesDe("#u");
     // What the sixth byte of an escape that begins with "&a" may be, when 'a' follows '&'
     // in no other escape: that of a name beginning with 'a' (any byte when it is shorter),

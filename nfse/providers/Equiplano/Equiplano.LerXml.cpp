@@ -103,14 +103,12 @@ void TNFSeR_Equiplano::LerXmlRps(const TVexaXmlNode* ANode) {
   if (ValorDeclarado(ANode, "vlTotalRps"))
     v.ValorServicos = LerDec(ANode, "vlTotalRps");
   else if (FilhoOu(ANode, "listaServicos", "servicos"))
-    AlertarValorCalculado("ValorServicos", v.ValorServicos, "soma dos itens");
+    AlertarValorCalculado("ValorServicos", v.ValorServicos, kComoSomaDosItens);
   LerRetencoes(ANode);
   v.DescontoIncondicionado = LerDec(ANode, "vlDesconto");
   v.dsImpostos = LerStr(ANode, "dsImpostos");
-  const double liquido = LerDec(ANode, "vlLiquidoRps");
-  const bool liquidoDeclarado = ValorDeclarado(ANode, "vlLiquidoRps");
-  TotalizarValores(v, liquidoDeclarado);
-  if (liquidoDeclarado) v.ValorLiquidoNfse = liquido;
+  v.ValorLiquidoNfse = LerDec(ANode, "vlLiquidoRps");
+  TotalizarValores(v, ValorDeclarado(ANode, "vlLiquidoRps"));
 }
 
 void TNFSeR_Equiplano::LerListaServico(const TVexaXmlNode* ANode) {

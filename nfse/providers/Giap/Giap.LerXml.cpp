@@ -98,8 +98,8 @@ void TNFSeR_Giap::LerDetalheServico(const TVexaXmlNode* ANode) {
   // formula, told. A withheld ISS is the ISS; the federal amounts are withholdings too.
   v.BaseCalculo = BaseCalculada(v);
   AlertarValorCalculado("BaseCalculo", v.BaseCalculo, kComoBase);
-  v.ValorIss = v.ValorServicos * v.Aliquota / 100;
-  AlertarValorCalculado("ValorIss", v.ValorIss, "serviços vezes alíquota");
+  v.ValorIss = IssCalculado(v);
+  AlertarValorCalculado("ValorIss", v.ValorIss, kComoIss);
   v.ValorIssRetido = v.IssRetido == stRetencao ? v.ValorIss : 0;
   TotalizarValores(v, false);
 }

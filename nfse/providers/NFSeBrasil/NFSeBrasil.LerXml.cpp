@@ -21,12 +21,14 @@ TDateTime LerCompetenciaAnoMes(const std::string& ATexto) {
 
 }  // namespace
 
-double TNFSeR_NFSeBrasil::LerValorBR(const TVexaXmlNode* ANode, std::string_view Nome) {
+double TNFSeR_NFSeBrasil::LerValorBR(const TVexaXmlNode* ANode, std::string_view Nome, bool* ADeclarado) {
   const std::string declarado = LerStr(ANode, Nome);
   std::string texto = Trim(StringReplace(declarado, "R$", "", rfReplaceAll));
   if (texto.find(',') != std::string::npos) texto = StringReplace(texto, ".", "", rfReplaceAll);
   double valor = 0;
-  if (texto.empty() || TentarStringToFloat(texto, valor)) return valor;
+  const bool lido = texto.empty() || TentarStringToFloat(texto, valor);
+  if (ADeclarado != nullptr) *ADeclarado = lido && !declarado.empty();
+  if (lido) return valor;
   AlertarValorIlegivel(ANode, Nome, declarado);
   return 0;
 }
@@ -110,9 +112,8 @@ void TNFSeR_NFSeBrasil::LerValores(const TVexaXmlNode* ANode) {
   v.Aliquota = LerValorBR(n, "AliquotaServicos");
   // The net amount the NFS-e states stands, a 0 included; one it does not state (or
   // states in a text that is no number) is computed, and told.
-  const size_t alertas = ListaDeAlertas.size();
-  v.ValorLiquidoNfse = std::round(LerValorBR(n, "ValorLiquidoNFSe") * 10000) / 10000;
-  const bool liquidoDeclarado = TemValor(n, "ValorLiquidoNFSe") && ListaDeAlertas.size() == alertas;
+  bool liquidoDeclarado = false;
+  v.ValorLiquidoNfse = std::round(LerValorBR(n, "ValorLiquidoNFSe", &liquidoDeclarado) * 10000) / 10000;
   v.ValorIssRetido = LerValorBR(n, "ValorISSRetido");
   v.DescontoCondicionado = LerValorBR(n, "ValorDescontoCondicionado");
   v.DescontoIncondicionado = LerValorBR(n, "ValorDescontoIncondicionado");

@@ -37,8 +37,9 @@ public:
   bool LerXmlRps(const TVexaXmlNode* ANode) override;
 
   // An amount as described above; 0 for an empty or absent element, and for a text that
-  // states no number, told as every reader tells one (AlertarValorIlegivel).
-  double LerValorBR(const TVexaXmlNode* ANode, std::string_view Nome);
+  // states no number, told as every reader tells one (AlertarValorIlegivel). ADeclarado,
+  // when given: whether the element states the amount (not empty, and read).
+  double LerValorBR(const TVexaXmlNode* ANode, std::string_view Nome, bool* ADeclarado = nullptr);
 
 private:
   void LerServico(const TVexaXmlNode* ANode);

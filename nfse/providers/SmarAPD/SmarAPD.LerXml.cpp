@@ -216,11 +216,11 @@ bool TNFSeR_SmarAPD::LerXmlNfse(TVexaXmlNode* ANode) {
 
   // The NFS-e states its items, the rate and the withholdings: the services are the sum
   // of the items, the base, the ISS and the net amount their formulas; each told.
-  AlertarValorCalculado("ValorServicos", v.ValorServicos, "soma dos itens");
+  AlertarValorCalculado("ValorServicos", v.ValorServicos, kComoSomaDosItens);
   v.BaseCalculo = BaseCalculada(v);
   AlertarValorCalculado("BaseCalculo", v.BaseCalculo, kComoBase);
-  v.ValorIss = v.ValorServicos * v.Aliquota / 100;
-  AlertarValorCalculado("ValorIss", v.ValorIss, "serviços vezes alíquota");
+  v.ValorIss = IssCalculado(v);
+  AlertarValorCalculado("ValorIss", v.ValorIss, kComoIss);
   TotalizarValores(v, false);
   LerCampoLink();
   return true;
